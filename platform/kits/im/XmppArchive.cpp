@@ -11,6 +11,7 @@ constexpr const char* kResultSetNamespace = "http://jabber.org/protocol/rsm";
 constexpr const char* kDataFormNamespace = "jabber:x:data";
 constexpr const char* kForwardedNamespace = "urn:xmpp:forward:0";
 constexpr const char* kArchiveStampNamespace = "urn:xmpp:delay";
+constexpr const char* kStanzaIdNamespace = "urn:xmpp:sid:0";
 constexpr const char* kStanzaErrorNamespace = "urn:ietf:params:xml:ns:xmpp-stanzas";
 
 XmppElement field(const std::string& name, std::string value) {
@@ -58,6 +59,30 @@ XmppElement XmppArchive::pageQuery(const std::string& id, const IMArchivePositio
     iq.setAttribute("type", "set").setAttribute("id", id);
     iq.addChild(std::move(query));
     return iq;
+}
+
+XmppElement XmppArchive::previousQuery(const std::string& id, const std::string& archiveId) {
+    XmppElement query("query", kNamespace);
+    query.setAttribute("queryid", id);
+    XmppElement& page = query.addChild(XmppElement("set", kResultSetNamespace));
+    page.addChild(XmppElement("max")).text = "1";
+    page.addChild(XmppElement("before")).text = archiveId;
+    XmppElement iq("iq");
+    iq.setAttribute("type", "set").setAttribute("id", id);
+    iq.addChild(std::move(query));
+    return iq;
+}
+
+std::string XmppArchive::archiveIdOf(const XmppElement& message, std::string_view ownJid) {
+    // The server removes a stanza-id in the account's name that a sender wrote, so one there
+    // is its own.
+    for (const XmppElement& child : message.children) {
+        if (child.name == "stanza-id" && child.xmlns == kStanzaIdNamespace &&
+            child.attribute("by") == ownJid) {
+            return std::string(child.attribute("id"));
+        }
+    }
+    return {};
 }
 
 bool XmppArchive::isResult(const XmppElement& stanza) {

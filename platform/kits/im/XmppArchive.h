@@ -26,6 +26,11 @@ public:
 
     // Asks for the page of messages that follows `from`; its results carry `id` as their query's.
     static XmppElement pageQuery(const std::string& id, const IMArchivePosition& from);
+    // Asks for the message that comes just before the one the archive calls `archiveId`.
+    static XmppElement previousQuery(const std::string& id, const std::string& archiveId);
+    // The archive's id of a message that reached the account (the server's <stanza-id> in the
+    // name of `ownJid`, the account's bare address); "" when it carries none.
+    static std::string archiveIdOf(const XmppElement& message, std::string_view ownJid);
 
     // One message of the archive, as a result brings it.
     struct Item {

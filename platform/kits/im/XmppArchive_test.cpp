@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMStore.h"
+#include "platform/kits/im/XmppStream.h"
 #include "platform/kits/im/XmppTransport.h"
 #include "testing/ChildProcess.h"
 #include "testing/ProsodyServer.h"
@@ -72,7 +74,7 @@ protected:
     void SetUp() override {
         SandboxTest::SetUp();
         ASSERT_TRUE(server.isRunning());
-        for (const char* account : {"alice", "bob"}) {
+        for (const char* account : {"alice", "bob", "carol"}) {
             ASSERT_TRUE(server.addAccount(account, secretOf(account)));
         }
     }
@@ -119,6 +121,88 @@ protected:
         return ids;
     }
 
+    // A phone in this process: its client, and the texts it heard of, as they came.
+    struct Phone : sys::IMChatDelegate {
+        std::unique_ptr<sys::IMClient> client;
+        std::vector<std::string> live;
+        std::vector<std::string> kept;
+        std::size_t sent = 0;
+
+        void didReceiveMessage(const sys::IMMessagePtr& m) override {
+            live.push_back(m->firstBody()->text);
+        }
+        void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& ms) override {
+            for (const auto& m : ms) kept.push_back(m->firstBody()->text);
+        }
+        void didSendMessage(const sys::IMMessagePtr&,
+                            const std::optional<sys::Error>& error) override {
+            EXPECT_EQ(error, std::nullopt);
+            ++sent;
+        }
+    };
+
+    std::shared_ptr<Phone> phone() {
+        auto p = std::make_shared<Phone>();
+        sys::XmppTransport::Settings settings;
+        settings.port = server.port();
+        settings.domain = server.domain();
+        p->client = std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings));
+        p->client->addDelegate(p);
+        return p;
+    }
+
+    void login(Phone& phone, const std::string& account) {
+        std::optional<std::optional<sys::Error>> answer;
+        phone.client->asyncLogin(
+            account, secretOf(account),
+            sys::unbound([&](const sys::Value&, std::optional<sys::Error> e) { answer = e; }));
+        ASSERT_TRUE(loop().runUntil([&] { return answer.has_value(); }, kWait));
+        ASSERT_EQ(*answer, std::nullopt);
+    }
+
+    void logoff(Phone& phone) {
+        phone.client->logoff(false);
+        // The server sees the session go before anything is sent to the account.
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return !phone.client->isConnected() && !phone.client->isLoggedIn(); }, kWait));
+    }
+
+    // Alice's texts to `to`, once the server has taken them; their ids.
+    std::vector<std::string> send(Phone& alice, const std::string& to,
+                                  const std::vector<std::string>& texts) {
+        std::vector<std::string> ids;
+        for (const std::string& text : texts) {
+            ids.push_back(alice.client
+                              ->sendMessage(std::make_shared<sys::IMMessage>(
+                                  to, std::vector{sys::IMMessageBody::textBody(text)}))
+                              ->messageId());
+        }
+        const std::size_t total = alice.sent + texts.size();
+        EXPECT_TRUE(loop().runUntil([&] { return alice.sent == total; }, kWait));
+        return ids;
+    }
+
+    // Bob's other phone (a process with files of its own) takes alice's texts while they come:
+    // the server hands them over to it, and this phone never gets them from there.
+    void takenByBobsOtherPhone(Phone& alice, const std::vector<std::string>& texts) {
+        auto other = peer("bob", sandbox() / "bob-other", {"--mode", "receive"});
+        ASSERT_TRUE(other->waitForOutput(
+            [](const std::string& out) { return out.find(R"("ready":true)") != std::string::npos; },
+            std::chrono::seconds(static_cast<int>(kWait))))
+            << other->output();
+        const std::vector<std::string> ids = send(alice, "bob", texts);
+        ASSERT_TRUE(other->waitForOutput(
+            [&](const std::string& out) {
+                return std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
+                    return out.find(R"({"got":")" + id + R"("})") != std::string::npos;
+                });
+            },
+            std::chrono::seconds(static_cast<int>(kWait))))
+            << other->output();
+        other->closeInput();
+        EXPECT_EQ(other->wait(), 0);
+    }
+
     testing::ProsodyServer server;
 };
 
@@ -155,6 +239,106 @@ TEST_F(XmppArchiveTest, AReceiverKilledWhileStoringMoreThanTheServersQueueLosesN
     std::vector<std::string> expected;
     for (int i = 0; i < kWaiting; ++i) expected.push_back("n" + std::to_string(i));
     EXPECT_EQ(textsIn(bobStore, "alice"), expected) << "each message once, in order";
+}
+
+// A new store (a new install, or a phone of an earlier version) takes what the server kept for
+// the account as new, not the account's history from other phones. Later logins read on in the
+// archive from where the last one left off: what the server handed to another of the account's
+// phones meanwhile comes too, and when the archive no longer holds the message the store
+// got to, from that message's time.
+TEST_F(XmppArchiveTest, ANewStoreStartsAtWhatWaitedAndLaterLoginsReadOnWhereTheLastLeftOff) {
+    auto alice = phone();
+    login(*alice, "alice");
+    takenByBobsOtherPhone(*alice, {"h1", "h2"});
+    send(*alice, "bob", {"w1", "w2"});
+
+    const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
+    auto bob = phone();
+    login(*bob, "bob");
+    EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"w1", "w2"}));
+    EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2"}));
+
+    logoff(*bob);
+    takenByBobsOtherPhone(*alice, {"t1"});
+    login(*bob, "bob");
+    EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"w1", "w2", "t1"}));
+    EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2", "t1"}));
+
+    // The message it got to has gone from the archive (as after the archive's time to keep it).
+    logoff(*bob);
+    takenByBobsOtherPhone(*alice, {"t2"});
+    {
+        sys::IMStore store(bobStore);
+        const auto reached = store.archivePosition();
+        ASSERT_TRUE(reached);
+        ASSERT_TRUE(store.setArchivePosition({"no-longer-archived", reached->since}));
+    }
+    login(*bob, "bob");
+    const std::vector<std::string> texts = textsIn(bobStore, "alice");
+    for (const char* text : {"w1", "w2", "t1", "t2"}) {
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
+    }
+    EXPECT_EQ(texts.back(), "t2");
+}
+
+// A server that keeps no archive answers the client's questions about it with errors: each
+// login still ends, with what the server kept, for a store that had read the archive before and
+// for a new one.
+TEST_F(XmppArchiveTest, AServerWithoutAnArchiveStillHandsOverWhatItKept) {
+    auto bob = phone();
+    login(*bob, "bob");
+    logoff(*bob);
+    server.leaveArchiveOut();
+
+    auto alice = phone();
+    login(*alice, "alice");
+    send(*alice, "bob", {"for bob"});
+    send(*alice, "carol", {"for carol"});
+    login(*bob, "bob");
+    EXPECT_EQ(bob->kept, std::vector<std::string>{"for bob"});
+    auto carol = phone();
+    login(*carol, "carol");
+    EXPECT_EQ(carol->kept, std::vector<std::string>{"for carol"});
+}
+
+// Anyone can send a message that looks like an archive's answer: only the account's own archive
+// (the server answers in the account's name, or in none) answering the query under way is taken.
+TEST(XmppArchiveResultTest, OnlyTheAccountsOwnArchiveAnsweringItsQueryIsBelieved) {
+    const auto result = [](const std::string& from, const std::string& queryId,
+                           const std::string& inside) {
+        return "<message to='bob@localhost/drapolix'" +
+               (from.empty() ? "" : " from='" + from + "'") +
+               "><result xmlns='urn:xmpp:mam:2' queryid='" + queryId +
+               "' id='A1'><forwarded xmlns='urn:xmpp:forward:0'>"
+               "<delay xmlns='urn:xmpp:delay' stamp='2001-09-09T01:46:40Z'/>" +
+               inside + "</forwarded></result></message>";
+    };
+    const std::string message =
+        "<message from='alice@localhost/phone' to='bob@localhost' "
+        "id='m1'><body>hi</body></message>";
+    struct Case {
+        std::string stanza;
+        bool believed;
+    } cases[] = {
+        {result("", "q1", message), true},
+        {result("bob@localhost", "q1", message), true},
+        {result("alice@localhost/phone", "q1", message), false},
+        {result("bob@localhost/drapolix", "q1", message), false},
+        {result("localhost", "q1", message), false},
+        {result("", "q2", message), false},
+        {result("", "q1", ""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stanza);
+        const auto stanza = sys::XmppStream::parse(c.stanza);
+        ASSERT_TRUE(stanza);
+        EXPECT_TRUE(sys::XmppArchive::isResult(*stanza));
+        const auto item = sys::XmppArchive::itemOf(*stanza, "q1", "bob@localhost");
+        ASSERT_EQ(item.has_value(), c.believed);
+        if (!item) continue;
+        EXPECT_EQ(item->position, (sys::IMArchivePosition{"A1", 1'000'000'000'000}));
+        EXPECT_EQ(item->message->attribute("id"), "m1");
+    }
 }
 
 }  // namespace

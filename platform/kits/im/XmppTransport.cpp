@@ -101,13 +101,17 @@ public:
     // since the listener's position is read, page by page, before what the login held is
     // handed over (see readArchive).
     IMTransport::Listener::ArchiveStart archive;
-    // The query under way ("" none) and where it reads from; the end query's, and the end it
-    // answered (for a listener without a position).
+    // The query under way ("" none), whether it looks for where a new listener starts (the
+    // message before the first one kept) or reads a page, and where it reads from.
     std::string archiveQuery;
+    bool archiveSeeksStart = false;
     IMArchivePosition archiveFrom;
+    // For a listener that has read nothing yet: the end query, the archive's end it answered,
+    // and the archive's id of the first message kept for the account.
     std::string archiveEndQuery;
     bool archiveEndAnswered = false;
     std::optional<IMArchivePosition> archiveEnd;
+    std::string firstKeptId;
     // The page under way: what it brought for the listener, and the last message it held.
     std::vector<IMPacket> archivePage;
     std::optional<IMArchivePosition> archiveLast;
@@ -324,41 +328,51 @@ public:
             loginSucceeded();
             return;
         }
-        IMArchivePosition from;
         if (archive.position) {
-            from = *archive.position;
-        } else if (const auto start = freshStart()) {
-            from = *start;
-            const std::uint64_t s = session;
-            if (listener) listener->transportDidReadArchive({}, from);
-            if (session != s || phase != Phase::LoggingIn) return;
-        } else {
-            Log::write("IM XMPP: the archive of " + account + " cannot be read");
+            askPage(*archive.position);
+        } else if (!archiveEndAnswered) {
+            Log::write("IM XMPP: the archive of " + account + " could not be read");
             loginSucceeded();
-            return;
+        } else if (!heldOffline.empty() && !firstKeptId.empty()) {
+            askArchive(XmppArchive::previousQuery(nextId("archive-"), firstKeptId), true);
+        } else {
+            startFrom(freshStart());
         }
-        askPage(from);
     }
 
-    // Where a listener that has read nothing yet starts: the first login of a new store takes
-    // what was kept for the account as new, not the account's history. A second before the
-    // oldest message the server kept (the archive and the offline store stamp a message apart,
-    // in whole seconds); with nothing kept, after the archive's end as it stood before the
-    // presence. None when the archive cannot be read.
-    std::optional<IMArchivePosition> freshStart() const {
-        if (!archiveEndAnswered) return std::nullopt;
+    // A listener that has read nothing yet (a new store, or one of an earlier version) takes
+    // what was kept for the account as new, but not the account's history: it starts just
+    // before the first message kept, or after the archive's end as it stood before the presence
+    // when nothing was. Without the first kept message's place in the archive, a second before
+    // the oldest one kept (the archive and the offline store stamp a message apart, in whole
+    // seconds).
+    IMArchivePosition freshStart() const {
         if (heldOffline.empty()) return archiveEnd.value_or(IMArchivePosition{});
         std::int64_t oldest = heldOffline.front().timestamp;
         for (const IMPacket& packet : heldOffline) oldest = std::min(oldest, packet.timestamp);
-        return IMArchivePosition{"", std::max<std::int64_t>(oldest - 1000, 1)};
+        return {"", std::max<std::int64_t>(oldest - 1000, 1)};
+    }
+
+    // The listener keeps where it starts before anything is read: an app that ends while the
+    // first page is stored starts there again.
+    void startFrom(const IMArchivePosition& start) {
+        const std::uint64_t s = session;
+        if (listener) listener->transportDidReadArchive({}, start);
+        if (session != s || phase != Phase::LoggingIn) return;
+        askPage(start);
     }
 
     void askPage(const IMArchivePosition& from) {
         archiveFrom = from;
-        archiveQuery = nextId("archive-");
+        askArchive(XmppArchive::pageQuery(nextId("archive-"), from), false);
+    }
+
+    void askArchive(XmppElement query, bool seeksStart) {
+        archiveQuery = std::string(query.attribute("id"));
+        archiveSeeksStart = seeksStart;
         archivePage.clear();
         archiveLast.reset();
-        stream.send(XmppArchive::pageQuery(archiveQuery, from));
+        stream.send(std::move(query));
         awaitLoginAnswer();
     }
 
@@ -375,6 +389,11 @@ public:
         }
         archiveLast = item->position;
         std::optional<IMPacket> packet;
+        if (archiveSeeksStart) {
+            // The account's history: only its place matters.
+            stream.acknowledge(stanza.receipt);
+            return;
+        }
         if (item->message->attribute("type") != "error") {
             XmppPacketCodec::Decoded decoded = XmppPacketCodec::decode(
                 *item->message, settings.domain, IMTransport::nowMilliseconds());
@@ -395,6 +414,11 @@ public:
     void pageAnswered(const XmppElement& answer) {
         archiveQuery.clear();
         const bool failed = answer.attribute("type") == "error";
+        if (archiveSeeksStart) {
+            // Nothing before the first kept message: the archive starts with it.
+            startFrom(failed ? freshStart() : archiveLast.value_or(IMArchivePosition{}));
+            return;
+        }
         // The message the position names is gone from the archive (it expired): on from its time.
         if (failed && XmppArchive::isUnknownPosition(answer) && !archiveFrom.after.empty()) {
             askPage({"", archiveFrom.since});
@@ -421,10 +445,12 @@ public:
     void forgetArchive() {
         archive = {};
         archiveQuery.clear();
+        archiveSeeksStart = false;
         archiveFrom = {};
         archiveEndQuery.clear();
         archiveEndAnswered = false;
         archiveEnd.reset();
+        firstKeptId.clear();
         archivePage.clear();
         archiveLast.reset();
         archiveBrought = false;
@@ -534,6 +560,9 @@ public:
         if (!kept) decoded.packet->timestamp = now;
         if (phase == Phase::LoggingIn) {
             if (window == LoginWindow::Kept && !kept) window = LoginWindow::AfterKept;
+            if (kept && heldOffline.empty()) {
+                firstKeptId = XmppArchive::archiveIdOf(stanza, account + "@" + settings.domain);
+            }
             (kept ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
             return;
         }
