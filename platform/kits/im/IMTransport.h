@@ -25,8 +25,9 @@ public:
         virtual ~Listener() = default;
         // Packets for the account logging in or logged in. After each (re)login the packets the
         // service kept while the account was away come as one batch with `offline` set (none:
-        // no batch), before the login is said to be complete. Each packet is handed back to
-        // acknowledge() once it is kept for good; until then the service keeps it too.
+        // no batch; an empty one after the archive brought some, see transportDidReadArchive),
+        // before the login is said to be complete. Each packet is handed back to acknowledge()
+        // once it is kept for good; until then the service keeps it too.
         virtual void transportDidReceive(std::vector<IMPacket> packets, bool offline) = 0;
         // The connection broke; the transport reconnects by itself unless the error says the
         // account logged in elsewhere.

@@ -19,8 +19,15 @@
 #include "platform/kits/im/XmppStream.h"
 #include "platform/kits/im/XmppTransport.h"
 #include "testing/ChildProcess.h"
+#include "testing/FakeXmppServer.h"
 #include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
+
+namespace sys {
+void PrintTo(const IMArchivePosition& position, std::ostream* out) {
+    *out << "{after \"" << position.after << "\", since " << position.since << "}";
+}
+}  // namespace sys
 
 namespace {
 
@@ -299,6 +306,54 @@ TEST_F(XmppArchiveTest, AServerWithoutAnArchiveStillHandsOverWhatItKept) {
     auto carol = phone();
     login(*carol, "carol");
     EXPECT_EQ(carol->kept, std::vector<std::string>{"for carol"});
+}
+
+// A server gives a broken session's unacknowledged messages back to its offline store only while
+// the session has asked its archive nothing. So a store that has read nothing yet keeps where it
+// starts (a second before the first message kept for it) as that message arrives, before any
+// question to the archive leaves: an app that ends before it knows the exact start reads from
+// there, and what the server dropped for the archive's sake is still read.
+class XmppArchiveStartTest : public testing::SandboxTest {};
+
+TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArchive) {
+    struct Listener : sys::IMTransport::Listener {
+        testing::FakeXmppServer* server = nullptr;
+        std::vector<sys::IMArchivePosition> starts;
+        // What the server had been asked of the archive when the first start was kept.
+        std::string askedBefore;
+        void transportDidReceive(std::vector<sys::IMPacket>, bool) override {}
+        void transportDidLoseConnection(const sys::Error&) override {}
+        void transportDidReconnect(std::optional<sys::Error>) override {}
+        ArchiveStart transportArchiveStart() override { return {true, std::nullopt}; }
+        void transportDidReadArchive(std::vector<sys::IMPacket>,
+                                     sys::IMArchivePosition reached) override {
+            if (starts.empty()) askedBefore = server->received();
+            starts.push_back(reached);
+        }
+    };
+    testing::FakeXmppServer server("bob");
+    server.sendWhileLoggingIn(
+        "<message type='chat' id='m1' from='alice@localhost/phone' to='bob@localhost'>"
+        "<body>kept</body><stanza-id xmlns='urn:xmpp:sid:0' by='bob@localhost' id='A7'/>"
+        "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='2001-09-09T01:46:40Z'/></message>",
+        testing::FakeXmppServer::LoginMoment::AfterPresence);
+    Listener listener;
+    listener.server = &server;
+    sys::XmppTransport::Settings settings;
+    settings.port = server.port();
+    sys::XmppTransport transport(settings);
+    transport.setListener(&listener);
+    std::optional<std::optional<sys::Error>> answer;
+    transport.login("bob", "secret", [&](std::optional<sys::Error> e) { answer = e; });
+    ASSERT_TRUE(loop().runUntil([&] { return answer.has_value(); }, kWait));
+    ASSERT_EQ(*answer, std::nullopt);
+
+    ASSERT_FALSE(listener.starts.empty());
+    EXPECT_EQ(listener.starts.front(), (sys::IMArchivePosition{"", 999'999'999'000}));
+    EXPECT_EQ(listener.askedBefore.find("queryid"), std::string::npos) << listener.askedBefore;
+    // The scripted archive holds nothing before the kept message: it is read from its start.
+    EXPECT_EQ(listener.starts.back(), sys::IMArchivePosition{});
+    EXPECT_NE(server.received().find("<before>A7</before>"), std::string::npos);
 }
 
 // Anyone can send a message that looks like an archive's answer: only the account's own archive

@@ -106,12 +106,15 @@ public:
     std::string archiveQuery;
     bool archiveSeeksStart = false;
     IMArchivePosition archiveFrom;
-    // For a listener that has read nothing yet: the end query, the archive's end it answered,
-    // and the archive's id of the first message kept for the account.
+    // For a listener that has read nothing yet (see keepFirstKept): the end query, the
+    // archive's end it answered, and the archive's id of the first message kept for the
+    // account.
     std::string archiveEndQuery;
     bool archiveEndAnswered = false;
     std::optional<IMArchivePosition> archiveEnd;
     std::string firstKeptId;
+    // The start kept at the first kept message's arrival.
+    std::optional<IMArchivePosition> keptStart;
     // The page under way: what it brought for the listener, and the last message it held.
     std::vector<IMPacket> archivePage;
     std::optional<IMArchivePosition> archiveLast;
@@ -203,7 +206,7 @@ public:
             listener ? listener->transportArchiveStart() : IMTransport::Listener::ArchiveStart{};
         std::vector<XmppElement> login;
         // A listener that has read nothing yet starts where the archive ends before the
-        // presence, unless something was kept for the account (see freshStart).
+        // presence, unless something was kept for the account (see keepFirstKept).
         if (archive.reads && !archive.position) {
             archiveEndQuery = nextId("archive-end-");
             login.push_back(XmppArchive::endQuery(archiveEndQuery));
@@ -326,31 +329,32 @@ public:
     void readArchive() {
         if (!archive.reads) {
             loginSucceeded();
-            return;
-        }
-        if (archive.position) {
+        } else if (archive.position) {
             askPage(*archive.position);
         } else if (!archiveEndAnswered) {
             Log::write("IM XMPP: the archive of " + account + " could not be read");
             loginSucceeded();
-        } else if (!heldOffline.empty() && !firstKeptId.empty()) {
+        } else if (!firstKeptId.empty()) {
             askArchive(XmppArchive::previousQuery(nextId("archive-"), firstKeptId), true);
         } else {
-            startFrom(freshStart());
+            startFrom(keptStart.value_or(archiveEnd.value_or(IMArchivePosition{})));
         }
     }
 
     // A listener that has read nothing yet (a new store, or one of an earlier version) takes
     // what was kept for the account as new, but not the account's history: it starts just
-    // before the first message kept, or after the archive's end as it stood before the presence
-    // when nothing was. Without the first kept message's place in the archive, a second before
-    // the oldest one kept (the archive and the offline store stamp a message apart, in whole
-    // seconds).
-    IMArchivePosition freshStart() const {
-        if (heldOffline.empty()) return archiveEnd.value_or(IMArchivePosition{});
-        std::int64_t oldest = heldOffline.front().timestamp;
-        for (const IMPacket& packet : heldOffline) oldest = std::min(oldest, packet.timestamp);
-        return {"", std::max<std::int64_t>(oldest - 1000, 1)};
+    // before the first message kept (the archive names the one before it), or after the
+    // archive's end as it stood before the presence when nothing was kept. The server gives a
+    // broken session's unacknowledged messages back to its offline store only while the
+    // session never asked the archive anything, and then only as far as its queue held them:
+    // so as soon as the first kept message arrives, before anything is asked, the listener
+    // keeps a start a second before it (the offline store and the archive stamp a message
+    // apart, in whole seconds), which holds should the app end before the exact one is known.
+    void keepFirstKept(const XmppElement& stanza, const IMPacket& packet) {
+        firstKeptId = XmppArchive::archiveIdOf(stanza, account + "@" + settings.domain);
+        if (!archive.reads || archive.position) return;
+        keptStart = IMArchivePosition{"", std::max<std::int64_t>(packet.timestamp - 1000, 1)};
+        if (listener) listener->transportDidReadArchive({}, *keptStart);
     }
 
     // The listener keeps where it starts before anything is read: an app that ends while the
@@ -416,7 +420,8 @@ public:
         const bool failed = answer.attribute("type") == "error";
         if (archiveSeeksStart) {
             // Nothing before the first kept message: the archive starts with it.
-            startFrom(failed ? freshStart() : archiveLast.value_or(IMArchivePosition{}));
+            startFrom(failed ? keptStart.value_or(IMArchivePosition{})
+                             : archiveLast.value_or(IMArchivePosition{}));
             return;
         }
         // The message the position names is gone from the archive (it expired): on from its time.
@@ -451,6 +456,7 @@ public:
         archiveEndAnswered = false;
         archiveEnd.reset();
         firstKeptId.clear();
+        keptStart.reset();
         archivePage.clear();
         archiveLast.reset();
         archiveBrought = false;
@@ -561,7 +567,9 @@ public:
         if (phase == Phase::LoggingIn) {
             if (window == LoginWindow::Kept && !kept) window = LoginWindow::AfterKept;
             if (kept && heldOffline.empty()) {
-                firstKeptId = XmppArchive::archiveIdOf(stanza, account + "@" + settings.domain);
+                const std::uint64_t s = session;
+                keepFirstKept(stanza, *decoded.packet);
+                if (session != s || phase != Phase::LoggingIn) return;
             }
             (kept ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
             return;
