@@ -106,8 +106,8 @@ void ProsodyServer::writeConfig() const {
         << "storage = \"internal\"\n"
         << "log = { info = \"*stdout\" }\n"
         << "modules_enabled = { \"roster\", \"saslauth\", \"disco\", \"ping\", \"posix\", "
-           "\"smacks\", \"mam\""
-        << (tls_ ? ", \"tls\"" : "") << " }\n"
+           "\"smacks\""
+        << (archive_ ? ", \"mam\"" : "") << (tls_ ? ", \"tls\"" : "") << " }\n"
         << "modules_disabled = { \"s2s\" }\n"
         << "VirtualHost \"" << kDomain << "\"\n";
 }
@@ -176,6 +176,13 @@ fs::path ProsodyServer::offerTls() {
     writeConfig();
     start();
     return certificate;
+}
+
+void ProsodyServer::leaveArchiveOut() {
+    archive_ = false;
+    kill();
+    writeConfig();
+    start();
 }
 
 bool ProsodyServer::addAccount(const std::string& name, const std::string& password) {

@@ -34,6 +34,9 @@ public:
     // it again, so that it offers TLS; the certificate's path, for the client to trust (for
     // instance through SSL_CERT_FILE), or empty when it could not be made.
     std::filesystem::path offerTls();
+    // Starts it again without its message archive (mod_mam), as a server that keeps none;
+    // accounts and what it kept for them stay.
+    void leaveArchiveOut();
 
     // Creates an account (prosodyctl register); false when that failed.
     bool addAccount(const std::string& name, const std::string& password);
@@ -57,6 +60,7 @@ private:
     std::filesystem::path config_;
     int port_ = 0;
     bool tls_ = false;
+    bool archive_ = true;
     std::unique_ptr<ChildProcess> process_;
     std::string lastOutput_;
 };

@@ -802,20 +802,7 @@ void IMClient::finishSend(const IMMessagePtr& message, const std::shared_ptr<IMS
 // ---- Receiving.
 
 void IMClient::transportDidReceive(std::vector<IMPacket> packets, bool offline) {
-    std::vector<IMMessagePtr> received;
-    std::vector<IMPacket> unstored;
-    for (IMPacket& packet : packets) {
-        IMMessagePtr kept;
-        const Receipt receipt = receive(packet, kept);
-        if (receipt == Receipt::LeftToService) continue;
-        if (receipt == Receipt::NotStored) {
-            unstored.push_back(std::move(packet));
-            continue;
-        }
-        transport_->acknowledge(packet.receipt);
-        if (kept) received.push_back(std::move(kept));
-    }
-    if (!unstored.empty()) retryLater(std::move(unstored));
+    const std::vector<IMMessagePtr> received = keep(std::move(packets)).added;
     if (offline) {
         if (!received.empty()) {
             delegates_->forEach(
@@ -829,6 +816,56 @@ void IMClient::transportDidReceive(std::vector<IMPacket> packets, bool offline) 
                 [&](IMChatDelegate& delegate) { delegate.didReceiveMessage(message); });
         }
     }
+    announceReceived(received);
+}
+
+IMTransport::Listener::ArchiveStart IMClient::transportArchiveStart() {
+    const auto s = store();
+    if (!s || !s->isOpen()) return {};
+    return {true, s->archivePosition()};
+}
+
+void IMClient::transportDidReadArchive(std::vector<IMPacket> packets, IMArchivePosition reached) {
+    const Stored stored = keep(std::move(packets));
+    const std::vector<IMMessagePtr>& received = stored.added;
+    // The position moves on only once every message before it is kept: one the store could not
+    // take (tried again later) is read again at the next login if that fails too.
+    const auto s = store();
+    if (stored.settled && s && !s->setArchivePosition(reached)) {
+        Log::write("IM client: where the archive was read to could not be kept");
+    }
+    if (!received.empty()) {
+        delegates_->forEach(
+            [&](IMChatDelegate& delegate) { delegate.didReceiveOfflineMessages(received); });
+    }
+    announceReceived(received);
+}
+
+IMClient::Stored IMClient::keep(std::vector<IMPacket> packets) {
+    Stored stored;
+    std::vector<IMPacket> unstored;
+    for (IMPacket& packet : packets) {
+        IMMessagePtr kept;
+        const Receipt receipt = receive(packet, kept);
+        if (receipt == Receipt::LeftToService) {
+            stored.settled = false;
+            continue;
+        }
+        if (receipt == Receipt::NotStored) {
+            unstored.push_back(std::move(packet));
+            continue;
+        }
+        transport_->acknowledge(packet.receipt);
+        if (kept) stored.added.push_back(std::move(kept));
+    }
+    if (!unstored.empty()) {
+        stored.settled = false;
+        retryLater(std::move(unstored));
+    }
+    return stored;
+}
+
+void IMClient::announceReceived(const std::vector<IMMessagePtr>& received) {
     if (received.empty()) return;
     delegates_->forEach([](IMChatDelegate& delegate) { delegate.didUnreadMessagesCountChanged(); });
     for (const IMMessagePtr& message : received) downloadAutomatically(message);

@@ -187,6 +187,8 @@ private:
     void transportDidReceive(std::vector<IMPacket> packets, bool offline) override;
     void transportDidLoseConnection(const Error& error) override;
     void transportDidReconnect(std::optional<Error> error) override;
+    ArchiveStart transportArchiveStart() override;
+    void transportDidReadArchive(std::vector<IMPacket> packets, IMArchivePosition reached) override;
 
     void record(std::string request);
     std::shared_ptr<IMStore> store() const;
@@ -227,6 +229,17 @@ private:
     void failWaiting(const Error& error);
 
     // Receiving.
+    // What became of packets handed to keep(): the messages new to the store, and whether
+    // every packet was kept (or a duplicate, or refused for good).
+    struct Stored {
+        std::vector<IMMessagePtr> added;
+        bool settled = true;
+    };
+    // Stores the packets, acknowledging each one settled so; those the store could not take
+    // are tried again later.
+    Stored keep(std::vector<IMPacket> packets);
+    // The unread counts changed with the messages, and their attachments are fetched.
+    void announceReceived(const std::vector<IMMessagePtr>& received);
     // The message of a packet it kept (none when the packet was a duplicate or refused).
     Receipt receive(const IMPacket& packet, IMMessagePtr& kept);
     // Packets the store could not take are tried again a while later; their service keeps

@@ -90,6 +90,16 @@ CREATE TABLE IF NOT EXISTS salvages(
     kept INTEGER NOT NULL DEFAULT 0);
 )sql";
 
+// Where the reading of the service's archive got to (IMArchivePosition), in its one row. A store
+// of this version written before there was one gains the table when it opens: older clients
+// leave it alone.
+constexpr const char* kArchiveTable = R"sql(
+CREATE TABLE IF NOT EXISTS archive_position(
+    only INTEGER PRIMARY KEY CHECK(only = 1),
+    after TEXT NOT NULL,
+    since INTEGER NOT NULL);
+)sql";
+
 // The first version kept ids unique over the whole store.
 constexpr const char* kFromVersion1 = R"sql(
 DROP INDEX IF EXISTS messages_by_time;
@@ -268,7 +278,15 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         if ((code = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return code;
         // A salvage reads every page: what was deleted must not linger in free space.
         if ((code = exec("PRAGMA secure_delete=ON")) != SQLITE_OK) return code;
-        return migrate();
+        if ((code = migrate()) != SQLITE_OK || migrationError) return code;
+        // Without the table (a full disk) the store still opens; the archive is then read as
+        // by a new store's first login.
+        if ((code = exec(kArchiveTable)) != SQLITE_OK && !isDamage(code)) {
+            Log::write(std::string("IM store: no room for the archive's position: ") +
+                       sqlite3_errstr(code));
+            return SQLITE_OK;
+        }
+        return code;
     }
 
     int migrate() {
@@ -1164,6 +1182,26 @@ bool IMStore::removeConversations(const std::vector<std::string>& chatters, bool
     std::error_code ec;
     for (const fs::path& file : unused) fs::remove(file, ec);
     return true;
+}
+
+std::optional<IMArchivePosition> IMStore::archivePosition() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&]() -> std::optional<IMArchivePosition> {
+        if (!impl_->usable()) return std::nullopt;
+        Use use{impl_->prepare("SELECT after, since FROM archive_position")};
+        if (!use || impl_->stepped(use) != SQLITE_ROW) return std::nullopt;
+        return IMArchivePosition{use.text(0), use.integer(1)};
+    });
+}
+
+bool IMStore::setArchivePosition(const IMArchivePosition& position) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&] {
+        if (!impl_->usable()) return false;
+        Use use{impl_->prepare(
+            "INSERT OR REPLACE INTO archive_position(only, after, since) VALUES(1, ?, ?)")};
+        return use && impl_->ran(use.bind(1, position.after).bind(2, position.since));
+    });
 }
 
 void IMStore::setSchemaVersionForTesting(int version) {

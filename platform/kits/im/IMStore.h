@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "platform/kits/im/IMArchivePosition.h"
 #include "platform/kits/im/IMMessage.h"
 
 namespace sys {
@@ -120,6 +121,12 @@ public:
     // messages stay, and a new message brings it back); with it, its messages and their files go
     // too.
     bool removeConversations(const std::vector<std::string>& chatters, bool deleteMessages);
+
+    // Where the reading of the service's archive got to: none until a first login set it (a
+    // new store, or one an earlier version wrote). Set in one durable commit; false when it
+    // could not be written.
+    std::optional<IMArchivePosition> archivePosition() const;
+    bool setArchivePosition(const IMArchivePosition& position);
 
     // Marks the file as written by another version of the client.
     void setSchemaVersionForTesting(int version);

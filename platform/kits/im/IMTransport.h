@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "platform/kits/im/IMArchivePosition.h"
 #include "platform/kits/im/IMPacket.h"
 
 namespace sys {
@@ -24,14 +25,30 @@ public:
         virtual ~Listener() = default;
         // Packets for the account logging in or logged in. After each (re)login the packets the
         // service kept while the account was away come as one batch with `offline` set (none:
-        // no batch), before the login is said to be complete. Each packet is handed back to
-        // acknowledge() once it is kept for good; until then the service keeps it too.
+        // no batch; an empty one after the archive brought some, see transportDidReadArchive),
+        // before the login is said to be complete. Each packet is handed back to acknowledge()
+        // once it is kept for good; until then the service keeps it too.
         virtual void transportDidReceive(std::vector<IMPacket> packets, bool offline) = 0;
         // The connection broke; the transport reconnects by itself unless the error says the
         // account logged in elsewhere.
         virtual void transportDidLoseConnection(const Error& error) = 0;
         // The end of a reconnection by the transport itself.
         virtual void transportDidReconnect(std::optional<Error> error) = 0;
+
+        // Whether the listener reads the service's archive of the account after each
+        // (re)login, and where it got to (none: nothing read yet). Asked as each login starts.
+        struct ArchiveStart {
+            bool reads = false;
+            std::optional<IMArchivePosition> position;
+        };
+        virtual ArchiveStart transportArchiveStart() { return {}; }
+        // Part of what the archive holds for the account, oldest first, each packet dated by
+        // the archive and handed back to acknowledge() once kept, as received ones are; the
+        // position reached once every one of them is kept. The first of a new listener's
+        // reading may bring only its position. Comes after a login's kept batch arrived and
+        // before it is handed over (see transportDidReceive).
+        virtual void transportDidReadArchive(std::vector<IMPacket> /*packets*/,
+                                             IMArchivePosition /*reached*/) {}
     };
 
     using Completion = std::function<void(std::optional<Error> error)>;

@@ -20,8 +20,11 @@ namespace sys {
 // The stream answers the server's own requests itself (a ping with a result, anything else
 // with "service-unavailable"); every other stanza reaches the listener. Where the server
 // offers stream management (XEP-0198), the stream switches it on: the server then keeps each
-// message it sent until the listener acknowledges it, and hands over again, after the next
-// login, whatever a broken session left unacknowledged.
+// message it sent until the listener acknowledges it, but only as many as its queue holds (a
+// prosody's holds 500 unless told otherwise, and overwrites the oldest). What a broken session
+// left unacknowledged goes to the server's offline store, for the next login, as far as that
+// queue still held it; the rest is in the server's archive alone (XmppTransport reads it after
+// each login).
 class XmppStream {
 public:
     enum class Failure {

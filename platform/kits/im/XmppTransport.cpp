@@ -11,6 +11,7 @@
 #include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMFileHost.h"
+#include "platform/kits/im/XmppArchive.h"
 #include "platform/kits/im/XmppPacketCodec.h"
 #include "platform/kits/im/XmppStream.h"
 
@@ -96,6 +97,29 @@ public:
     // What arrived while the login was settling.
     std::vector<IMPacket> heldOffline;
     std::vector<IMPacket> heldLive;
+    // The login's last step, for a listener that reads the archive: what the archive took
+    // since the listener's position is read, page by page, before what the login held is
+    // handed over (see readArchive).
+    IMTransport::Listener::ArchiveStart archive;
+    // The query under way ("" none), whether it looks for where a new listener starts (the
+    // message before the first one kept) or reads a page, and where it reads from.
+    std::string archiveQuery;
+    bool archiveSeeksStart = false;
+    IMArchivePosition archiveFrom;
+    // For a listener that has read nothing yet (see keepFirstKept): the end query, the
+    // archive's end it answered, and the archive's id of the first message kept for the
+    // account.
+    std::string archiveEndQuery;
+    bool archiveEndAnswered = false;
+    std::optional<IMArchivePosition> archiveEnd;
+    std::string firstKeptId;
+    // The start kept at the first kept message's arrival.
+    std::optional<IMArchivePosition> keptStart;
+    // The page under way: what it brought for the listener, and the last message it held.
+    std::vector<IMPacket> archivePage;
+    std::optional<IMArchivePosition> archiveLast;
+    // The reading brought the listener packets.
+    bool archiveBrought = false;
     // Sent messages waiting for the server, by the id of the ping that follows each.
     std::map<std::string, PendingSend> pending;
     std::uint64_t counter = 0;
@@ -152,9 +176,16 @@ public:
         window = LoginWindow::BeforePresence;
         presencePing.clear();
         loginPing.clear();
+        forgetArchive();
         stream.connect({settings.host, settings.port,
                         account + "@" + settings.domain + "/" + settings.resource, password,
                         requiresTls(settings.host)});
+        awaitLoginAnswer();
+    }
+
+    // The login fails unless the server answers within kAnswerTimeout (again from each of the
+    // archive's pages).
+    void awaitLoginAnswer() {
         cancelTask(loginTimeout);
         loginTimeout = RunLoop::main().postAfter(
             kAnswerTimeout, unbound(guarded([this, s = session] {
@@ -171,7 +202,15 @@ public:
         // LoginWindow); one command, so that nothing of this side comes between.
         presencePing = nextId("presence-");
         loginPing = nextId("login-");
+        archive =
+            listener ? listener->transportArchiveStart() : IMTransport::Listener::ArchiveStart{};
         std::vector<XmppElement> login;
+        // A listener that has read nothing yet starts where the archive ends before the
+        // presence, unless something was kept for the account (see keepFirstKept).
+        if (archive.reads && !archive.position) {
+            archiveEndQuery = nextId("archive-end-");
+            login.push_back(XmppArchive::endQuery(archiveEndQuery));
+        }
         login.push_back(ping(presencePing));
         login.push_back(XmppElement("presence"));
         login.push_back(ping(loginPing));
@@ -191,7 +230,9 @@ public:
         std::vector<IMPacket> live = std::exchange(heldLive, {});
         // What the server kept is with the listener before the login is said to be complete,
         // so whoever hears of the login sees it.
-        if (!offline.empty() && listener) listener->transportDidReceive(std::move(offline), true);
+        if ((!offline.empty() || std::exchange(archiveBrought, false)) && listener) {
+            listener->transportDidReceive(std::move(offline), true);
+        }
         if (session != s) return;
         if (reconnecting) {
             if (listener) listener->transportDidReconnect(std::nullopt);
@@ -276,6 +317,151 @@ public:
         startLogin(true);
     }
 
+    // ---- The archive.
+
+    // What the server kept while the account was away comes as the login's batch, but only as
+    // far as its stream-management queue held it when a session broke (a prosody keeps 500
+    // stanzas and overwrites the oldest), so a batch larger than that, cut short by the end of
+    // the app, is in the archive alone. So before the login is complete, the archive is read
+    // from the listener's position to its end, a page at a time, each page handed over with the
+    // position it reaches; then the batch (dropped as duplicates where the archive brought them
+    // already) and what came live meanwhile.
+    void readArchive() {
+        if (!archive.reads) {
+            loginSucceeded();
+        } else if (archive.position) {
+            askPage(*archive.position);
+        } else if (!archiveEndAnswered) {
+            Log::write("IM XMPP: the archive of " + account + " could not be read");
+            loginSucceeded();
+        } else if (!firstKeptId.empty()) {
+            askArchive(XmppArchive::previousQuery(nextId("archive-"), firstKeptId), true);
+        } else {
+            startFrom(keptStart.value_or(archiveEnd.value_or(IMArchivePosition{})));
+        }
+    }
+
+    // A listener that has read nothing yet (a new store, or one of an earlier version) takes
+    // what was kept for the account as new, but not the account's history: it starts just
+    // before the first message kept (the archive names the one before it), or after the
+    // archive's end as it stood before the presence when nothing was kept. The server gives a
+    // broken session's unacknowledged messages back to its offline store only while the
+    // session never asked the archive anything, and then only as far as its queue held them:
+    // so as soon as the first kept message arrives, before anything is asked, the listener
+    // keeps a start a second before it (the offline store and the archive stamp a message
+    // apart, in whole seconds), which holds should the app end before the exact one is known.
+    void keepFirstKept(const XmppElement& stanza, const IMPacket& packet) {
+        firstKeptId = XmppArchive::archiveIdOf(stanza, account + "@" + settings.domain);
+        if (!archive.reads || archive.position) return;
+        keptStart = IMArchivePosition{"", std::max<std::int64_t>(packet.timestamp - 1000, 1)};
+        if (listener) listener->transportDidReadArchive({}, *keptStart);
+    }
+
+    // The listener keeps where it starts before anything is read: an app that ends while the
+    // first page is stored starts there again.
+    void startFrom(const IMArchivePosition& start) {
+        const std::uint64_t s = session;
+        if (listener) listener->transportDidReadArchive({}, start);
+        if (session != s || phase != Phase::LoggingIn) return;
+        askPage(start);
+    }
+
+    void askPage(const IMArchivePosition& from) {
+        archiveFrom = from;
+        askArchive(XmppArchive::pageQuery(nextId("archive-"), from), false);
+    }
+
+    void askArchive(XmppElement query, bool seeksStart) {
+        archiveQuery = std::string(query.attribute("id"));
+        archiveSeeksStart = seeksStart;
+        archivePage.clear();
+        archiveLast.reset();
+        stream.send(std::move(query));
+        awaitLoginAnswer();
+    }
+
+    // A result of an archive query: only the account's own archive answering the query under
+    // way is believed. The account's own messages and bounces are not for the listener.
+    void archived(const XmppElement& stanza) {
+        const auto item =
+            XmppArchive::itemOf(stanza, archiveQuery, account + "@" + settings.domain);
+        if (!item || phase != Phase::LoggingIn) {
+            Log::write("IM XMPP: an archive result that is not an answer to " + account +
+                       "'s query was dropped");
+            stream.acknowledge(stanza.receipt);
+            return;
+        }
+        archiveLast = item->position;
+        std::optional<IMPacket> packet;
+        if (archiveSeeksStart) {
+            // The account's history: only its place matters.
+            stream.acknowledge(stanza.receipt);
+            return;
+        }
+        if (item->message->attribute("type") != "error") {
+            XmppPacketCodec::Decoded decoded = XmppPacketCodec::decode(
+                *item->message, settings.domain, IMTransport::nowMilliseconds());
+            const bool others = !decoded.packet ||
+                                (decoded.packet->to == account && decoded.packet->from != account);
+            if (others && !decoded.problem.empty()) Log::write("IM XMPP: " + decoded.problem);
+            if (others) packet = std::move(decoded.packet);
+        }
+        if (!packet) {
+            stream.acknowledge(stanza.receipt);
+            return;
+        }
+        packet->receipt = stanza.receipt;
+        if (item->position.since > 0) packet->timestamp = item->position.since;
+        archivePage.push_back(std::move(*packet));
+    }
+
+    void pageAnswered(const XmppElement& answer) {
+        archiveQuery.clear();
+        const bool failed = answer.attribute("type") == "error";
+        if (archiveSeeksStart) {
+            // Nothing before the first kept message: the archive starts with it.
+            startFrom(failed ? keptStart.value_or(IMArchivePosition{})
+                             : archiveLast.value_or(IMArchivePosition{}));
+            return;
+        }
+        // The message the position names is gone from the archive (it expired): on from its time.
+        if (failed && XmppArchive::isUnknownPosition(answer) && !archiveFrom.after.empty()) {
+            askPage({"", archiveFrom.since});
+            return;
+        }
+        if (failed) Log::write("IM XMPP: the archive of " + account + " could not be read");
+        const IMArchivePosition reached = archiveLast.value_or(archiveFrom);
+        std::vector<IMPacket> packets = std::exchange(archivePage, {});
+        archiveBrought = archiveBrought || !packets.empty();
+        if (listener && (!packets.empty() || reached != archiveFrom)) {
+            const std::uint64_t s = session;
+            listener->transportDidReadArchive(std::move(packets), reached);
+            if (session != s || phase != Phase::LoggingIn) return;
+        }
+        // A page that names no message, or none beyond where it started, is taken for the last.
+        const XmppArchive::PageEnd end = XmppArchive::pageEndOf(answer);
+        if (failed || end.complete || !archiveLast || reached.after == archiveFrom.after) {
+            loginSucceeded();
+            return;
+        }
+        askPage(reached);
+    }
+
+    void forgetArchive() {
+        archive = {};
+        archiveQuery.clear();
+        archiveSeeksStart = false;
+        archiveFrom = {};
+        archiveEndQuery.clear();
+        archiveEndAnswered = false;
+        archiveEnd.reset();
+        firstKeptId.clear();
+        keptStart.reset();
+        archivePage.clear();
+        archiveLast.reset();
+        archiveBrought = false;
+    }
+
     // ---- Logging out.
 
     void logout() {
@@ -297,6 +483,7 @@ public:
         password.clear();
         heldOffline.clear();
         heldLive.clear();
+        forgetArchive();
         failPending(imError(IMErrorCode::NotLoggedIn, "Logged off"));
         if (Completion done = std::exchange(loginDone, nullptr)) {
             later([done = std::move(done)] {
@@ -359,6 +546,10 @@ public:
     void received(const XmppElement& stanza) {
         // Logged out: left unacknowledged, the server keeps it for the next login.
         if (phase == Phase::Offline) return;
+        if (XmppArchive::isResult(stanza)) {
+            archived(stanza);
+            return;
+        }
         const std::int64_t now = IMTransport::nowMilliseconds();
         XmppPacketCodec::Decoded decoded = XmppPacketCodec::decode(stanza, settings.domain, now);
         if (!decoded.problem.empty()) Log::write("IM XMPP: " + decoded.problem);
@@ -375,6 +566,11 @@ public:
         if (!kept) decoded.packet->timestamp = now;
         if (phase == Phase::LoggingIn) {
             if (window == LoginWindow::Kept && !kept) window = LoginWindow::AfterKept;
+            if (kept && heldOffline.empty()) {
+                const std::uint64_t s = session;
+                keepFirstKept(stanza, *decoded.packet);
+                if (session != s || phase != Phase::LoggingIn) return;
+            }
             (kept ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
             return;
         }
@@ -385,12 +581,25 @@ public:
         const std::string_view type = iq.attribute("type");
         if (type != "result" && type != "error") return;
         const std::string id(iq.attribute("id"));
+        if (phase == Phase::LoggingIn && !archiveEndQuery.empty() && id == archiveEndQuery) {
+            archiveEndQuery.clear();
+            archiveEndAnswered = type == "result";
+            if (archiveEndAnswered) archiveEnd = XmppArchive::endOf(iq);
+            return;
+        }
         if (phase == Phase::LoggingIn && !presencePing.empty() && id == presencePing) {
             window = LoginWindow::Kept;
             return;
         }
         if (phase == Phase::LoggingIn && !loginPing.empty() && id == loginPing) {
-            loginSucceeded();
+            // Whatever comes from here on is live, whatever it is stamped with.
+            window = LoginWindow::AfterKept;
+            loginPing.clear();
+            readArchive();
+            return;
+        }
+        if (phase == Phase::LoggingIn && !archiveQuery.empty() && id == archiveQuery) {
+            pageAnswered(iq);
             return;
         }
         auto it = pending.find(id);

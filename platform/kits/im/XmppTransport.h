@@ -13,7 +13,11 @@ namespace sys {
 // the same account uses the same resource, so a second login takes over and the first hears
 // LoggedInElsewhere. After the login the account is present (initial presence), and the
 // messages the server kept for it arrive as the offline batch, dated by the server's stamp;
-// every other message is dated by its arrival, whatever delay stamp it carries.
+// every other message is dated by its arrival, whatever delay stamp it carries. For a listener
+// that reads the server's archive (XEP-0313), each login then reads it from the listener's
+// position to its end, page by page, before the batch and what came live meanwhile are handed
+// over and the login is complete: what a broken session's end left neither with the listener
+// nor in the server's offline store is there (see XmppStream).
 //
 // A sent message counts as accepted once the server has handled it: a ping follows each
 // message, and the server answers in order (a message it cannot deliver comes back as an error
@@ -44,9 +48,10 @@ public:
     static constexpr double kGiveUpAfter = 300.0;
     // The pace of the tries once reconnecting gave up.
     static constexpr double kBackgroundRetryDelay = 300.0;
-    // A login the server has not answered by then has failed. A sent message it has not
-    // answered by then means the connection stalled: it is dropped and made again (as a lost
-    // one), and the message goes again once it is back.
+    // A login the server has not answered by then has failed (the time runs again from each
+    // page of the archive the login reads). A sent message it has not answered by then means
+    // the connection stalled: it is dropped and made again (as a lost one), and the message goes
+    // again once it is back.
     static constexpr double kAnswerTimeout = 30.0;
 
     // From sys::Config: "im_host" (127.0.0.1), "im_port" (5222), "im_domain" (localhost),
