@@ -44,7 +44,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Every wait of a run on the app is bounded by this: a run that takes longer has hung.
-constexpr auto kPatience = 60s;
+constexpr auto kPatience = 120s;
+// The app's runs at once (app/CMakeLists.txt reserves as many processors for the test).
+constexpr unsigned kRunsAtOnce = 4;
 
 // Ports nothing listens on: the API and the IM service are out of reach.
 constexpr const char* kClosedApi = "http://127.0.0.1:9";
@@ -419,7 +421,10 @@ TEST(ExitTest, EveryWayOfEndingEndsWithStatusZeroEveryTime) {
     std::vector<double> busy(cases.size());
     std::mutex mutex;
     std::atomic<std::size_t> next = 0;
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    // As many at a time as CTest reserves for it (PROCESSORS), whatever the machine: the runs
+    // meet each other the same way on two cores as on many, and a busy machine makes them slower,
+    // not more.
+    const unsigned workers = kRunsAtOnce;
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w) {

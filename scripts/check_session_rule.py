@@ -8,8 +8,9 @@ SessionSteps.h) and the platform's own work make: the compiler refuses any other
 std::jthread, std::async, pthread_create), which no platform call sees; a raw client of the
 network past the request engine (use InSessionHttpClient) and the engine's own client used past
 it with an unbound answer; and the doors around the type: the platform's raw-step header
-(platform/foundation/UnboundStep.h, sys::unbound) outside tests, and a second class named
-`Session` (the one the platform lets vouch for a step). Prints "file:line: what" for each and
+(platform/foundation/UnboundStep.h, sys::unbound, sys::UnboundSteps) outside tests, the key
+(sys::StepKey) anywhere but account/Session.h, and a second class named `Session` (the one
+the platform lets vouch for a step). Prints "file:line: what" for each and
 exits 1 when there is any.
 
     check_session_rule.py [ROOT]        the tree at ROOT (default: this script's repository)
@@ -33,8 +34,13 @@ OWN_THREAD_FILES = {"app/StopAtEnd.cpp"}
 TEST_ONLY = re.compile(r"(_test\.cpp|(Test|Tests|TestSupport|TestFixture|Cases)\.h)$")
 
 RAW_THREAD = re.compile(r"\bstd\s*::\s*(thread|jthread|async)\b|\bpthread_create\s*\(")
-UNBOUND_DOOR = re.compile(r"#\s*include\s*[\"<]platform/foundation/UnboundStep\.h[\">]|"
-                          r"\bsys\s*::\s*(unbound|UnboundSteps)\b")
+UNBOUND_HEADER = re.compile(r"#\s*include\s*[\"<]platform/foundation/UnboundStep\.h[\">]")
+# The platform's raw steps by name, qualified or not (a `using namespace sys` reaches them too),
+# a definition of the maker included.
+UNBOUND_NAME = re.compile(r"\b(unbound|UnboundSteps)\b")
+# The key itself: only the one class that vouches for a step names it. Whatever else names it
+# could copy one into being (std::bit_cast), which no access rule stops.
+STEP_KEY = re.compile(r"\bStepKey\b")
 SESSION_CLASS = re.compile(r"\b(class|struct)\s+Session\b\s*(final\b\s*)?[{:]")
 # Any client of the network but the engine's; shutting all of them down at the end is no
 # request.
@@ -122,10 +128,16 @@ def refusals(relative, text):
                       "sys::DispatchQueue with a bound task (inSession, <session>.bind) instead"))
     # The include is read from the text as written: the stripped one has no path left.
     uncommented = strip_comments(text)
-    for match in UNBOUND_DOOR.finditer(uncommented):
-        found.append((uncommented.count("\n", 0, match.start()) + 1, "the platform's raw steps (UnboundStep.h, "
-                      "sys::unbound) are for the platform and tests: bind the step instead"))
+    raw_steps = ("the platform's raw steps (UnboundStep.h, sys::unbound, sys::UnboundSteps) are "
+                 "for the platform and tests: bind the step instead")
+    for match in UNBOUND_HEADER.finditer(uncommented):
+        found.append((uncommented.count("\n", 0, match.start()) + 1, raw_steps))
+    for match in UNBOUND_NAME.finditer(code):
+        found.append((line(match.start()), raw_steps))
     if relative != "account/Session.h":
+        for match in STEP_KEY.finditer(code):
+            found.append((line(match.start()), "sys::StepKey: only account/Session.h vouches for "
+                          "a step (bind it, or name its LastingStep)"))
         for match in SESSION_CLASS.finditer(code):
             found.append((line(match.start()), "a second class Session: only account/Session.h "
                           "may vouch for a step"))

@@ -17,6 +17,14 @@ CASES = [
     ("feeds/Door.cpp", "#include \"platform/foundation/UnboundStep.h\"\n"
      "void f() { sys::RunLoop::main().post(sys::unbound([] {})); }\n", [1, 2]),
     ("goods/Forged.h", "class Session {\n  public:\n};\n", [1]),
+    # The platform's maker defined in the app's own words, reached without its name's
+    # namespace, and a key copied into being.
+    ("chat/Forge.h", "namespace sys {\nstruct UnboundSteps {\n"
+     "    template <class S> static Bound<S> make(S s) { return Bound<S>(StepKey(), s); }\n"
+     "};\n}\n", [2, 3]),
+    ("homes/Using.cpp", "using namespace sys;\nvoid f() { RunLoop::main().post(unbound([] {})); }\n",
+     [2]),
+    ("ui/Copied.cpp", "const auto key = std::bit_cast<sys::StepKey>(char{});\n", [1]),
     ("summon/voice/Download.cpp", "#include \"platform/net/HttpClient.h\"\n"
      "auto c = std::make_shared<sys::HttpClient>();\n", [2]),
     ("homes/Engine.cpp", "HttpRequestEngine::sharedInstance().manager().get(p, params,\n"
@@ -25,7 +33,7 @@ CASES = [
     # no request or no second Session; tests keep their door.
     ("homes/Bound.cpp", "void f() {\n    postInSession([] {});\n"
      "    // std::thread t; #include \"platform/foundation/UnboundStep.h\" in a comment\n"
-     "    const char* s = \"std::thread(\";\n"
+     "    const char* s = \"std::thread( unbound StepKey\";\n"
      "    sys::HttpClient::shutdownAll();\n"
      "    const Session session = Session::current();\n"
      "    std::this_thread::yield();\n}\n", []),
@@ -34,7 +42,7 @@ CASES = [
     ("homes/Raw_test.cpp", "#include \"platform/foundation/UnboundStep.h\"\nstd::thread t;\n", []),
     ("chat/ChatTestSupport.h", "background.async(sys::unbound([] {}));\n", []),
     ("app/StopAtEnd.cpp", "::pthread_create(&left, nullptr, waitForever, nullptr);\n", []),
-    ("account/Session.h", "class Session {\n};\n", []),
+    ("account/Session.h", "class Session {\n    sys::Bound(sys::StepKey(), step);\n};\n", []),
     ("platform/kits/Kit.cpp", "std::thread worker([] {});\n", []),
 ]
 

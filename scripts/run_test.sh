@@ -35,15 +35,16 @@ cat >"$work/bin/dpkg-query" <<SH
 echo called >>"$work/dpkg.log"
 for a in "\$@"; do case "\$a" in -*) ;; *) echo "\$a install ok installed" ;; esac; done
 SH
-# A build waits (10 seconds at most) for the servers started before it to say so; with the file
-# "relink" it replaces the service's program, as a build of changed sources does.
+# A build waits for the servers started before it to say so, however slow their start on a busy
+# machine (120 seconds bound only a hang); with the file "relink" it replaces the service's
+# program, as a build of changed sources does.
 cat >"$work/bin/cmake" <<SH
 #!/usr/bin/env bash
 echo "\$*" >>"$work/cmake.log"
 [ "\$1" = --build ] || exit 0
 this_run() { sed -n '/^run /h; /^run /!H; \${x;p}' "$work/events.log"; }
-for _ in \$(seq 200); do
-  this_run | grep -qx prosody && this_run | grep -qx service && break
+until this_run | grep -qx prosody && this_run | grep -qx service; do
+  ((SECONDS < 120)) || break
   sleep 0.05
 done
 echo build >>"$work/events.log"
@@ -125,13 +126,16 @@ start_run() {
   run_pid=$!
   started+=("$run_pid")
 }
-# Runs scripts/run to its end (30 seconds at most); its status in $status.
+# Runs scripts/run to its end (within the patience); its status in $status.
 run_to_end() {
   start_run "$@"
-  wait_for 30 ended "$run_pid"
+  wait_for "$patience" ended "$run_pid"
   wait "$run_pid"
   status=$?
 }
+# What bounds each wait for something that happens: only a hang takes that long, however busy
+# the machine.
+patience=120
 # Waits (at most $1 seconds) until the command after it succeeds.
 wait_for() {
   local deadline=$((SECONDS + $1))
@@ -161,11 +165,11 @@ ended() {
   for pid in "$@"; do ! kill -0 "$pid" 2>/dev/null || return 1; done
 }
 accepts() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-# Ends the running app and waits (30 seconds at most, then kills it) for scripts/run to end;
+# Ends the running app and waits (within the patience, then kills it) for scripts/run to end;
 # its status in $status.
 quit_app() {
   touch "$work/quit"
-  wait_for 30 ended "$run_pid" || kill -KILL "$run_pid"
+  wait_for "$patience" ended "$run_pid" || kill -KILL "$run_pid"
   wait "$run_pid"
   status=$?
 }
@@ -191,11 +195,11 @@ check "--help: no build" test ! -e "$work/cmake.log"
 
 # Two runs of one home: the same ports, remembered in the home.
 start_run
-check "first run: the app starts" wait_for 30 test -s "$work/app.pids"
+check "first run: the app starts" wait_for "$patience" test -s "$work/app.pids"
 quit_app
 check "first run: ends with the app's status" test "$status" -eq 0
 start_run
-check "second run: the app starts" wait_for 30 more_lines_than "$work/app.pids" 1
+check "second run: the app starts" wait_for "$patience" more_lines_than "$work/app.pids" 1
 quit_app
 read -r _ first_url first_im < <(head -1 "$work/app.pids")
 read -r _ second_url second_im < <(tail -1 "$work/app.pids")
@@ -216,7 +220,7 @@ check "second run: and no build tool" test "$(grep -c -- --build "$work/cmake.lo
 # Installed packages changed: they are checked again, and the programs built again.
 touch "$work/dpkg/status"
 start_run
-check "packages changed: the app starts" wait_for 30 more_lines_than "$work/app.pids" 2
+check "packages changed: the app starts" wait_for "$patience" more_lines_than "$work/app.pids" 2
 quit_app
 check "packages changed: checked again" test "$(lines "$work/dpkg.log")" -eq 2
 check "packages changed: built again ($(started_in $runs))" \
@@ -227,7 +231,7 @@ check "packages changed: built again ($(started_in $runs))" \
 services=$(lines "$work/service.started")
 touch "$work/relink" "$work/src/app/main.cpp"
 start_run
-check "service rebuilt: the app starts" wait_for 30 more_lines_than "$work/app.pids" 3
+check "service rebuilt: the app starts" wait_for "$patience" more_lines_than "$work/app.pids" 3
 check "service rebuilt: started again before the app ($(started_in $runs))" \
   test "$(servers_first $runs)" = "prosody service build service app"
 replaced=$(sed -n "$((services + 1))p" "$work/service.started")
@@ -238,7 +242,7 @@ quit_app
 # The app waits for the service, not for prosody: it starts while prosody offers no login yet.
 touch "$work/mute_prosody"
 start_run
-check "prosody not taking logins yet: the app starts" wait_for 30 more_lines_than "$work/app.pids" 4
+check "prosody not taking logins yet: the app starts" wait_for "$patience" more_lines_than "$work/app.pids" 4
 quit_app
 rm "$work/mute_prosody"
 
@@ -248,7 +252,7 @@ for kept in "${first_url##*:}" "$first_im"; do
   "$python" "$work/listen.py" "$kept" "$work/holder.pids" "" &
   holder=$!
   started+=("$holder")
-  wait_for 10 test -s "$work/holder.pids"
+  wait_for "$patience" test -s "$work/holder.pids"
   apps=$(lines "$work/app.pids")
   run_to_end
   check "port $kept taken: exit 1" test "$status" -eq 1
@@ -261,7 +265,7 @@ done
 # A second run on a home in use is refused; the first goes on.
 start_run
 first=$run_pid
-check "home in use: the first run's app starts" wait_for 30 more_lines_than "$work/app.pids" 5
+check "home in use: the first run's app starts" wait_for "$patience" more_lines_than "$work/app.pids" 5
 run_to_end
 check "home in use: the second run ends with 1" test "$status" -eq 1
 check "home in use: says so" grep -q "is in use by another scripts/run (process $first)" "$work/err.$runs"
@@ -274,24 +278,24 @@ runs=$((runs - 1))
 for server in prosody service; do
   before=$(lines "$work/$server.pids")
   kill -9 "$(last_pid "$work/$server.pids")"
-  check "$server killed: started again" wait_for 30 more_lines_than "$work/$server.pids" "$before"
+  check "$server killed: started again" wait_for "$patience" more_lines_than "$work/$server.pids" "$before"
   port=$(tail -1 "$work/$server.pids" | cut -d' ' -f2)
-  check "$server killed: on its port again ($port)" wait_for 10 accepts "$port"
+  check "$server killed: on its port again ($port)" wait_for "$patience" accepts "$port"
 done
 quit_app
 check "after the restarts: ends with the app's status" test "$status" -eq 0
 check "after the restarts: the servers stop with the app" \
-  wait_for 10 ended "$(last_pid "$work/prosody.pids")" "$(last_pid "$work/service.pids")"
+  wait_for "$patience" ended "$(last_pid "$work/prosody.pids")" "$(last_pid "$work/service.pids")"
 
 # A child that ignores SIGTERM at the end is killed once the bound is over: the run ends.
 start_run
-check "stubborn prosody: the app starts" wait_for 30 more_lines_than "$work/app.pids" 6
+check "stubborn prosody: the app starts" wait_for "$patience" more_lines_than "$work/app.pids" 6
 stubborn_im=$(last_pid "$work/prosody.pids")
 # From now on a started server ignores SIGTERM; the one running is replaced by such a one.
 touch "$work/stubborn"
 before=$(lines "$work/prosody.pids")
 kill -9 "$stubborn_im"
-check "stubborn prosody: started again" wait_for 30 more_lines_than "$work/prosody.pids" "$before"
+check "stubborn prosody: started again" wait_for "$patience" more_lines_than "$work/prosody.pids" "$before"
 stubborn_im=$(last_pid "$work/prosody.pids")
 quit_app
 rm "$work/stubborn"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,23 @@ int freePort() {
     }
     ::close(fd);
     return port;
+}
+
+// Takes `port` on 127.0.0.1 without listening on it: connections to it are refused, and no
+// other program is given it. Only when the ended server's connections still linger on the port
+// (which keeps it from others too) is it taken beside them. -1 when it could not be taken.
+int holdPort(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    for (const int reuse : {0, 1}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+        ::close(fd);
+    }
+    return -1;
 }
 
 bool onPath(const std::string& program) {
@@ -84,6 +102,7 @@ ProsodyServer::~ProsodyServer() {
         process_->wait();
         process_.reset();
     }
+    if (heldPort_ >= 0) ::close(heldPort_);
     std::error_code ec;
     fs::remove_all(folder_, ec);
 }
@@ -113,6 +132,10 @@ void ProsodyServer::writeConfig() const {
 }
 
 bool ProsodyServer::launch() {
+    if (heldPort_ >= 0) {
+        ::close(heldPort_);
+        heldPort_ = -1;
+    }
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"prosody", "--config", config_.string(), "-F"});
     const std::string ready = "Activated service 'c2s' on [127.0.0.1]:" + std::to_string(port_);
@@ -143,6 +166,7 @@ void ProsodyServer::kill() {
     process_->wait();
     lastOutput_ = process_->output();
     process_.reset();
+    heldPort_ = holdPort(port_);
 }
 
 void ProsodyServer::start() {

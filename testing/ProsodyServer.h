@@ -40,7 +40,9 @@ public:
 
     // Creates an account (prosodyctl register); false when that failed.
     bool addAccount(const std::string& name, const std::string& password);
-    // Ends the server at once (SIGKILL), as a crash would; returns once it is gone.
+    // Ends the server at once (SIGKILL), as a crash would; returns once it is gone. Its port
+    // stays taken (bound, not listening: a connection to it is refused) until start(), so that
+    // no other program beside the test takes it meanwhile.
     void kill();
     // Starts it again on the same port with the same accounts and kept messages.
     void start();
@@ -63,6 +65,8 @@ private:
     bool archive_ = true;
     std::unique_ptr<ChildProcess> process_;
     std::string lastOutput_;
+    // The port held while the server is down (see kill); -1 when none is.
+    int heldPort_ = -1;
 };
 
 }  // namespace testing

@@ -1,7 +1,9 @@
 #include "testing/ThreadWakeUps.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,6 +50,56 @@ std::uint64_t sumOver(std::string_view threadName, std::uint64_t ThreadSwitches:
 }
 
 }  // namespace
+
+namespace {
+
+// The tasks of this process named `threadName`.
+std::vector<fs::path> tasksNamed(std::string_view threadName) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == threadName) found.push_back(task.path());
+    }
+    return found;
+}
+
+// Whether the task sleeps in a poll whose time-out is none or at least an hour. Its "syscall"
+// file names the call it is blocked in and the call's arguments ("running" while it runs).
+bool pollsWithoutLimit(const fs::path& task) {
+    std::ifstream file(task / "syscall");
+    long number = -1;
+    std::string fds, count, timeout;
+    if (!(file >> number >> fds >> count >> timeout)) return false;
+    constexpr std::int64_t kHourMs = 3'600'000;
+    const auto low = static_cast<std::int32_t>(std::stoull(timeout, nullptr, 16) & 0xFFFFFFFFu);
+#ifdef SYS_poll
+    if (number == SYS_poll) return low < 0 || low >= kHourMs;
+#endif
+    // ppoll's third argument points at its time-out: none (0) waits for good.
+    return number == SYS_ppoll && std::stoull(timeout, nullptr, 16) == 0;
+}
+
+}  // namespace
+
+bool waitsOnlyForWhatComes(std::string_view threadName) {
+    const std::vector<fs::path> tasks = tasksNamed(threadName);
+    return !tasks.empty() && std::all_of(tasks.begin(), tasks.end(), pollsWithoutLimit);
+}
+
+std::uint64_t bytesReadBy(std::string_view threadName) {
+    std::uint64_t sum = 0;
+    for (const fs::path& task : tasksNamed(threadName)) {
+        std::ifstream io(task / "io");
+        std::string key;
+        std::uint64_t count = 0;
+        while (io >> key >> count) {
+            if (key == "rchar:") sum += count;
+        }
+    }
+    return sum;
+}
 
 std::uint64_t switchesOf(std::string_view threadName) {
     return sumOver(threadName, &ThreadSwitches::switches);

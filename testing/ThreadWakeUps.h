@@ -30,6 +30,14 @@ std::uint64_t switchesOf(std::string_view threadName);
 // The same, only the switches where a thread of that name waited.
 std::uint64_t waitsOf(std::string_view threadName);
 
+// Whether every thread of this process of that name (one at least) sleeps in poll() with no
+// time-out (or one of an hour or more): nothing but what comes for it wakes it. A thread that
+// runs, waits for a lock or sleeps for a while is not there yet; a test waits for this before it
+// counts a quiet span, however long the thread takes to get there on a busy machine.
+bool waitsOnlyForWhatComes(std::string_view threadName);
+// The bytes this process's threads of that name have read so far (from sockets, pipes, files).
+std::uint64_t bytesReadBy(std::string_view threadName);
+
 // The switches of a process's threads over a span, by thread name. A thread born during the span
 // counts from its birth; one that ends during it counts up to the last look that saw it (what it
 // did after that is lost, so look often while the span runs; a thread born and ended between two

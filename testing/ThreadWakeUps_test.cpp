@@ -1,11 +1,13 @@
 #include "testing/ThreadWakeUps.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -23,6 +25,7 @@ public:
     Gate(const Gate&) = delete;
     Gate& operator=(const Gate&) = delete;
     void open() { EXPECT_EQ(::write(ends_[1], "x", 1), 1); }
+    int readEnd() const { return ends_[0]; }
     void pass() {
         char byte = 0;
         EXPECT_EQ(::read(ends_[0], &byte, 1), 1);
@@ -76,6 +79,31 @@ TEST(WakeUpSpanTest, TheLookingThreadIsLeftOut) {
     ::pthread_getname_np(::pthread_self(), me.data(), me.size());
     me.resize(me.find('\0'));
     EXPECT_FALSE(span.end().contains(me));
+}
+
+// A thread asleep in poll() counts only when its wait has no end of its own: no time-out, or
+// one of an hour or more. A wait that ends by itself, or none at all, does not.
+TEST(WaitsOnlyForWhatComesTest, OnlyAPollWithoutALimitCounts) {
+    EXPECT_FALSE(waitsOnlyForWhatComes("nobody-named")) << "no such thread";
+    const struct {
+        int timeoutMs;
+        bool counts;
+    } cases[] = {{-1, true}, {std::numeric_limits<int>::max(), true}, {600'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeoutMs);
+        Gate wake;
+        std::atomic<pid_t> tid = 0;
+        std::thread poller([&] {
+            ::pthread_setname_np(::pthread_self(), "poller");
+            tid = ::gettid();
+            pollfd fd{wake.readEnd(), POLLIN, 0};
+            ::poll(&fd, 1, c.timeoutMs);
+        });
+        while (tid == 0 || !sleeping(tid)) std::this_thread::yield();
+        EXPECT_EQ(waitsOnlyForWhatComes("poller"), c.counts);
+        wake.open();
+        poller.join();
+    }
 }
 
 }  // namespace

@@ -53,6 +53,16 @@ private:
     Step step_;
 };
 
+// The platform's own maker of steps no session owns (platform/foundation/UnboundStep.h's
+// sys::unbound, its one door). It is defined here, beside the key, so that no file that can
+// name the key can define it again in its own words: such a file does not compile.
+struct UnboundSteps {
+    template <class Step>
+    static Bound<Step> make(Step step) {
+        return Bound<Step>(StepKey(), std::move(step));
+    }
+};
+
 // What the run loop, a timer, a worker queue, a kit, a player or the picture library takes
 // to run later: a step that was bound (or, empty, no step at all).
 template <class Result, class... Args>

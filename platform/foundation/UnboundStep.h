@@ -11,13 +11,6 @@
 
 namespace sys {
 
-struct UnboundSteps {
-    template <class Step>
-    static Bound<Step> make(Step step) {
-        return Bound<Step>(StepKey(), std::move(step));
-    }
-};
-
 template <class Step>
 Bound<Step> unbound(Step step) {
     return UnboundSteps::make(std::move(step));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UnboundStep.h"
 #include "platform/kits/DemoKitTest.h"
 #include "platform/kits/KitDemoMode.h"
@@ -82,13 +83,14 @@ TEST_F(AlipayKitTestDemo, AConfirmedPaymentReportsTheOrderAndItsAmountToTheServi
     sys::Config::shared().setForTesting("api_host", service.baseUrl());
     sys::Config::shared().setForTesting("pay_notify_key", "k3y");
 
+    sys::Log::Capture log;
     kit().payOrder(R"(partner="2088"&out_trade_no="RP7"&subject="红包"&total_fee="5.0"&sign="x")",
                    "drapolix", nullptr);
     sys::AlertView::visibleAlerts().front()->pressButtonWithTitle("确认");
-    ASSERT_TRUE(loop().runUntil([&] {
-        clock().advance(sys::AlipayKit::kDemoAnswerDelay);
-        return !app->urls.empty();
-    }));
+    // The service's answer comes in real time; the kit's own delay after it is the clock's.
+    ASSERT_TRUE(loop().runUntil([&] { return log.contains("payment reported to the service"); }));
+    clock().advance(sys::AlipayKit::kDemoAnswerDelay);
+    ASSERT_EQ(app->urls.size(), 1u);
     const auto notices = service.requests("POST", sys::PaymentNotice::kPath);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].formValue("trade_ref"), "RP7");

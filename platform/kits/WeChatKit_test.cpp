@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
 #include "platform/kits/DemoKitTest.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/PaymentNotice.h"
@@ -79,6 +80,7 @@ TEST_F(WeChatKitTestDemo, AConfirmedPaymentIsReportedToTheServiceBeforeTheAppHea
     sys::Config::shared().setForTesting("pay_notify_key", "k3y");
     kit().registerApp("wxabc");
 
+    sys::Log::Capture log;
     kit().sendPayRequest({"wxabc", "partner", "prepay-1", "Sign=WXPay", "nonce", 1, "sign"});
     sys::AlertView::visibleAlerts().front()->pressButtonWithTitle("确认");
     ASSERT_TRUE(
@@ -92,10 +94,11 @@ TEST_F(WeChatKitTestDemo, AConfirmedPaymentIsReportedToTheServiceBeforeTheAppHea
     EXPECT_TRUE(app->urls.empty()) << "the app waits for the service";
 
     service.release("POST", sys::PaymentNotice::kPath);
-    ASSERT_TRUE(loop().runUntil([&] {
-        clock().advance(sys::WeChatKit::kDemoAnswerDelay);
-        return !app->urls.empty();
-    }));
+    // The service's answer comes in real time; the kit's own delay after it is the clock's.
+    ASSERT_TRUE(loop().runUntil([&] { return log.contains("payment reported to the service"); }));
+    EXPECT_TRUE(app->urls.empty()) << "the kit's own delay still runs";
+    clock().advance(sys::WeChatKit::kDemoAnswerDelay);
+    ASSERT_EQ(app->urls.size(), 1u);
     EXPECT_EQ(kit().responseForURL(app->urls[0])->errCode, sys::WeChatResponse::kSuccess);
 
     // A cancelled payment tells the service nothing.

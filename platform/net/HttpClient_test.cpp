@@ -105,9 +105,11 @@ TEST_F(HttpClientTest, AWorkerWithNothingInFlightNeverWakes) {
     waitFor(first);
     ASSERT_EQ(first.successes, 1);
 
-    // Bounded real waits on the run loop's condition (nothing is posted to it): the first lets
-    // the worker end the pass that reported the reply.
-    loop().runUntil([] { return false; }, 0.2);
+    // The worker ends the pass that reported the reply, however long that takes: it then
+    // waits with no time-out. A quiet span follows (a bounded real wait on the run loop's
+    // condition, nothing is posted to it): nothing wakes the worker in it.
+    ASSERT_TRUE(
+        loop().runUntil([] { return ::testing::waitsOnlyForWhatComes(HttpClient::kThreadName); }));
     const auto before = ::testing::switchesOf(HttpClient::kThreadName);
     loop().runUntil([] { return false; }, 1.5);
     EXPECT_EQ(::testing::switchesOf(HttpClient::kThreadName) - before, 0u);

@@ -1,10 +1,18 @@
-// Compiled once per shape (-DSHAPE_<name>) by the CTest entries in CMakeLists.txt: each shape
-// must be refused by the compiler, and `Accepted` must compile, which shows the refusals come
-// from the rule and not from a broken file.
+// Compiled once per shape by the StepRule.* tests (CMakeLists.txt, scripts/compile_alone.py).
+// Each shape hands a step over twice: in the form it names, compiled only when that shape is
+// the one asked for (-DSHAPE_<name>), and in the accepted form, compiled every other time. So
+// every compile builds the accepted form of every other shape, and StepRule.Accepted (no shape
+// asked for) builds them all: a refusal comes from the one form that differs.
+//
+// Above each shape, "<name> refused:" says what every error of its compile must say (a Python
+// regex, matched against each error line with its blanks and quotes and "sys::" left out, so
+// that GCC's and Clang's words both match). A compile that fails for anything else, a typo
+// included, fails its test.
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,155 +26,290 @@
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/PhotoLibrary.h"
 
+// ForgedUnboundSteps refused: redefinitionof(struct)?UnboundSteps
+#ifdef SHAPE_ForgedUnboundSteps
+// An app file's own maker of the platform's raw steps, in the platform's name.
+namespace sys {
+struct UnboundSteps {
+    template <class Step>
+    static Bound<Step> make(Step step) {
+        return Bound<Step>(StepKey(), std::move(step));
+    }
+};
+}  // namespace sys
+#endif
+
 namespace {
 
 void nothing() {}
 
-#if defined(SHAPE_LoopReference)
-void shape() {
+// LoopReference refused: conver.*lambda.*BoundStep<void\(\)>
+void loopReference() {
     auto& loop = sys::RunLoop::main();
+#ifdef SHAPE_LoopReference
     loop.post([] {});
+#else
+    loop.post(inSession([] {}));
+#endif
 }
-#elif defined(SHAPE_LoopPointer)
-void shape() {
+
+// LoopPointer refused: conver.*lambda.*BoundStep<void\(\)>
+void loopPointer() {
     sys::RunLoop* loop = &sys::RunLoop::main();
+#ifdef SHAPE_LoopPointer
     loop->postAfter(1, [] {});
+#else
+    loop->postAfter(1, inSession([] {}));
+#endif
 }
-#elif defined(SHAPE_LoopParameter)
+
+// LoopParameter refused: conver.*lambda.*BoundStep<void\(\)>
 void later(sys::RunLoop& loop) {
+#ifdef SHAPE_LoopParameter
     loop.postAt(1, [] {});
+#else
+    loop.postAt(1, inSession([] {}));
+#endif
 }
-void shape() {
-    later(sys::RunLoop::main());
-}
-#elif defined(SHAPE_LoopReturned)
+
+// LoopReturned refused: conver.*lambda.*BoundStep<void\(\)>
 sys::RunLoop& theLoop() {
     return sys::RunLoop::main();
 }
-void shape() {
+void loopReturned() {
+#ifdef SHAPE_LoopReturned
     theLoop().post([] {});
+#else
+    theLoop().post(inSession([] {}));
+#endif
 }
-#elif defined(SHAPE_LoopTypeAlias)
+
+// LoopTypeAlias refused: conver.*lambda.*BoundStep<void\(\)>
 using Loop = sys::RunLoop;
-void shape() {
+void loopTypeAlias() {
+#ifdef SHAPE_LoopTypeAlias
     Loop::main().post([] {});
+#else
+    Loop::main().post(inSession([] {}));
+#endif
 }
-#elif defined(SHAPE_LoopMemberPointer)
-void shape() {
+
+// LoopMemberPointer refused: conver.*lambda.*BoundStep<void\(\)>
+void loopMemberPointer() {
     const auto post = &sys::RunLoop::post;
+#ifdef SHAPE_LoopMemberPointer
     (sys::RunLoop::main().*post)([] {});
+#else
+    (sys::RunLoop::main().*post)(inSession([] {}));
+#endif
 }
-#elif defined(SHAPE_StdBind)
-void shape() {
+
+// StdBind refused: conver.*_Bind.*BoundStep<void\(\)>
+void stdBind() {
+#ifdef SHAPE_StdBind
     sys::RunLoop::main().post(std::bind(&nothing));
+#else
+    sys::RunLoop::main().post(inSession(std::bind(&nothing)));
+#endif
 }
-#elif defined(SHAPE_OwnBind)
+
+// OwnBind refused: conver.*lambda.*BoundStep<void\(\)>
 struct Binder {
     template <class Step>
     auto bind(Step step) const {
         return step;
     }
 };
-void shape() {
+void ownBind() {
+#ifdef SHAPE_OwnBind
     sys::RunLoop::main().post(Binder{}.bind([] {}));
+#else
+    sys::RunLoop::main().post(Session::current().bind([] {}));
+#endif
 }
-#elif defined(SHAPE_BoundStepInStdFunction)
-void shape() {
+
+// BoundStepInStdFunction refused: conver.*std::function<void\(\)>.*BoundStep<void\(\)>
+void boundStepInStdFunction() {
+#ifdef SHAPE_BoundStepInStdFunction
     const std::function<void()> step = inSession([] {});
+#else
+    const auto step = inSession([] {});
+#endif
     sys::RunLoop::main().post(step);
 }
-#elif defined(SHAPE_TimerScheduled)
-void shape() {
+
+// TimerScheduled refused: conver.*lambda.*BoundStep<void\(Timer&\)>
+void timerScheduled() {
+#ifdef SHAPE_TimerScheduled
     sys::Timer::scheduled(1, true, [](sys::Timer&) {});
+#else
+    sys::Timer::scheduled(1, true, inSession([](sys::Timer&) {}));
+#endif
 }
-#elif defined(SHAPE_TimerMade)
-void shape() {
-    std::make_shared<sys::Timer>(1, true, [](sys::Timer&) {})->fire();
+
+// TimerMade refused: nomatching(functionforcallto|constructorforinitializationof)Timer
+void timerMade() {
+#ifdef SHAPE_TimerMade
+    sys::Timer timer(1, true, [](sys::Timer&) {});
+#else
+    sys::Timer timer(1, true, inSession([](sys::Timer&) {}));
+#endif
+    timer.fire();
 }
-#elif defined(SHAPE_WorkerQueueTask)
-void shape() {
+
+// WorkerQueueTask refused: conver.*lambda.*BoundStep<void\(\)>
+void workerQueueTask() {
+#ifdef SHAPE_WorkerQueueTask
     sys::DispatchQueue::global().async([] {});
+#else
+    sys::DispatchQueue::global().async(inSession([] {}));
+#endif
 }
-#elif defined(SHAPE_OwnWorkerQueueTask)
-void shape() {
+
+// OwnWorkerQueueTask refused: conver.*_Bind.*BoundStep<void\(\)>
+void ownWorkerQueueTask() {
     sys::DispatchQueue queue;
+#ifdef SHAPE_OwnWorkerQueueTask
     queue.async(std::bind(&nothing));
+#else
+    queue.async(inSession(std::bind(&nothing)));
+#endif
 }
-#elif defined(SHAPE_PictureLibraryAnswer)
-void shape() {
+
+// PictureLibraryAnswer refused: conver.*lambda.*BoundStep<void\(std::optional<Error>\)>
+void pictureLibraryAnswer() {
+#ifdef SHAPE_PictureLibraryAnswer
     sys::PhotoLibrary::shared().saveImage(nullptr, [](std::optional<sys::Error>) {});
+#else
+    sys::PhotoLibrary::shared().saveImage(nullptr, inSession([](std::optional<sys::Error>) {}));
+#endif
 }
-#elif defined(SHAPE_KitThroughMemberPointer)
-void shape() {
+
+// KitThroughMemberPointer refused: conver.*lambda.*BoundStep<void\(constValue&\)>
+void kitThroughMemberPointer() {
     const auto pay = &sys::AlipayKit::payOrder;
+#ifdef SHAPE_KitThroughMemberPointer
     (sys::AlipayKit::shared().*pay)("order", "scheme", [](const sys::Value&) {});
+#else
+    (sys::AlipayKit::shared().*pay)(
+        "order", "scheme", lastingAnswer(LastingStep::KitPaymentAnswer, [](const sys::Value&) {}));
+#endif
 }
-#elif defined(SHAPE_GeocoderAnswer)
-void shape() {
-    sys::Geocoder::create()->reverseGeocodeLocation(
-        {}, [](const std::vector<sys::Placemark>&, std::optional<sys::Error>) {});
+
+// GeocoderAnswer refused: conver.*lambda.*BoundStep<void\(conststd::vector<Placemark>&
+void geocoderAnswer() {
+    const auto answer = [](const std::vector<sys::Placemark>&, std::optional<sys::Error>) {};
+#ifdef SHAPE_GeocoderAnswer
+    sys::Geocoder::create()->reverseGeocodeLocation({}, answer);
+#else
+    sys::Geocoder::create()->reverseGeocodeLocation({}, inSession(answer));
+#endif
 }
-#elif defined(SHAPE_ShareKitAnswer)
-void shape() {
-    sys::ShareKit::shared().authorize(
-        sys::SharePlatform{}, [](sys::SharePlatform, sys::ShareState, const std::string&) {});
+
+// ShareKitAnswer refused: conver.*lambda.*BoundStep<void\(SharePlatform,ShareState,
+void shareKitAnswer() {
+    const auto answer = [](sys::SharePlatform, sys::ShareState, const std::string&) {};
+#ifdef SHAPE_ShareKitAnswer
+    sys::ShareKit::shared().authorize(sys::SharePlatform{}, answer);
+#else
+    sys::ShareKit::shared().authorize(sys::SharePlatform{}, inSession(answer));
+#endif
 }
-#elif defined(SHAPE_TradeKitAnswer)
-void shape() {
+
+// TradeKitAnswer refused: conver.*lambda.*BoundStep<void\(\)>
+void tradeKitAnswer() {
+#ifdef SHAPE_TradeKitAnswer
     sys::TradeKit::shared().asyncInit(
         "key", [] {}, nullptr);
+#else
+    sys::TradeKit::shared().asyncInit("key", inSession([] {}), nullptr);
+#endif
 }
-#elif defined(SHAPE_IMClientAnswer)
-void shape() {
-    sys::IMClient::shared().asyncLogin("name", "secret",
-                                       [](const sys::Value&, std::optional<sys::Error>) {});
+
+// IMClientAnswer refused: conver.*lambda.*BoundStep<void\(constValue&,std::optional<Error>\)>
+void imClientAnswer() {
+    const auto answer = [](const sys::Value&, std::optional<sys::Error>) {};
+#ifdef SHAPE_IMClientAnswer
+    sys::IMClient::shared().asyncLogin("name", "secret", answer);
+#else
+    sys::IMClient::shared().asyncLogin("name", "secret", inSession(answer));
+#endif
 }
-#elif defined(SHAPE_PlayerAnswer)
-void shape() {
-    sys::AudioDeviceService::shared().asyncPlayingWithPath("clip.wav",
-                                                           [](std::optional<sys::Error>) {});
+
+// PlayerAnswer refused: conver.*lambda.*BoundStep<void\(std::optional<Error>\)>
+void playerAnswer() {
+    const auto answer = [](std::optional<sys::Error>) {};
+#ifdef SHAPE_PlayerAnswer
+    sys::AudioDeviceService::shared().asyncPlayingWithPath("clip.wav", answer);
+#else
+    sys::AudioDeviceService::shared().asyncPlayingWithPath("clip.wav", inSession(answer));
+#endif
 }
-#elif defined(SHAPE_RecordPermissionAnswer)
-void shape() {
+
+// RecordPermissionAnswer refused: conver.*lambda.*BoundStep<void\(bool\)>
+void recordPermissionAnswer() {
+#ifdef SHAPE_RecordPermissionAnswer
     sys::AudioSession::sharedInstance().requestRecordPermission([](bool) {});
+#else
+    sys::AudioSession::sharedInstance().requestRecordPermission(inSession([](bool) {}));
+#endif
 }
-#elif defined(SHAPE_ForgedKey)
-void shape() {
+
+// ForgedKey refused: StepKey::StepKey\(\)isprivate|privateconstructorofclassStepKey
+void forgedKey() {
+#ifdef SHAPE_ForgedKey
     sys::RunLoop::main().post(sys::Bound(sys::StepKey{}, [] {}));
+#else
+    sys::RunLoop::main().post(Session::current().bind([] {}));
+#endif
 }
-#elif defined(SHAPE_LastingKeyWithoutLastingAnswer)
-void shape() {
+
+// LastingKeyWithoutLastingAnswer refused: lastingKey(\(LastingStep\))?isa?private
+void lastingKeyWithoutLastingAnswer() {
+#ifdef SHAPE_LastingKeyWithoutLastingAnswer
     sys::RunLoop::main().post(
         sys::Bound(Session::lastingKey(LastingStep::HeadlessWindowPrint), [] {}));
+#else
+    sys::RunLoop::main().post(lastingAnswer(LastingStep::HeadlessWindowPrint, [] {}));
+#endif
 }
-#elif defined(SHAPE_Accepted)
-void shape() {
-    auto& loop = sys::RunLoop::main();
-    loop.post(inSession([] {}));
-    loop.postAfter(1, Session::current().bind([] {}));
-    loop.postAt(1, lastingAnswer(LastingStep::HeadlessWindowPrint, [] {}));
+
+// The session's helpers, and a bound step called as it is.
+void helpers() {
     postInSession([] {});
     postAfterInSession(1, [] {});
     postLasting(LastingStep::HeadlessWindowPrint, [] {});
     postAfterLasting(LastingStep::HeadlessWindowPrint, 1, [] {});
     timerInSession(1, false, [](sys::Timer&) {});
-    sys::Timer::scheduled(1, false, inSession([](sys::Timer&) {}));
-    sys::DispatchQueue::global().async(inSession([] {}));
-    sys::PhotoLibrary::shared().saveImage(nullptr, inSession([](std::optional<sys::Error>) {}));
-    const auto pay = &sys::AlipayKit::payOrder;
-    (sys::AlipayKit::shared().*pay)(
-        "order", "scheme", lastingAnswer(LastingStep::KitPaymentAnswer, [](const sys::Value&) {}));
-    sys::TradeKit::shared().asyncInit("key", inSession([] {}), nullptr);
-    sys::AudioSession::sharedInstance().requestRecordPermission(inSession([](bool) {}));
     const auto bound = inSession([](int) {});
     bound(1);
 }
-#else
-#error "no shape chosen"
-#endif
 
 }  // namespace
 
 int main() {
-    shape();
+    loopReference();
+    loopPointer();
+    later(sys::RunLoop::main());
+    loopReturned();
+    loopTypeAlias();
+    loopMemberPointer();
+    stdBind();
+    ownBind();
+    boundStepInStdFunction();
+    timerScheduled();
+    timerMade();
+    workerQueueTask();
+    ownWorkerQueueTask();
+    pictureLibraryAnswer();
+    kitThroughMemberPointer();
+    geocoderAnswer();
+    shareKitAnswer();
+    tradeKitAnswer();
+    imClientAnswer();
+    playerAnswer();
+    recordPermissionAnswer();
+    forgedKey();
+    lastingKeyWithoutLastingAnswer();
+    helpers();
 }

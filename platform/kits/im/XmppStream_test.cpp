@@ -75,14 +75,19 @@ TEST_F(XmppStreamRestTest, AnOpenSessionWithNothingToDoNeverWakesTheThread) {
             ASSERT_TRUE(listener.connected) << server.output();
             roundTrip(stream, listener, "first");
 
-            // Bounded real waits on the run loop's condition (nothing is posted to it): the
-            // first lets the thread end the pass that handled the answer (and the server's
-            // request for an acknowledgement that follows it).
-            loop().runUntil([] { return false; }, 0.2);
+            // The thread ends the pass that handled the answer, however long that takes: it
+            // then waits with no time-out. In the quiet span that follows (a bounded real wait
+            // on the run loop's condition, nothing is posted to it) it wakes only for what
+            // comes: the server's request for an acknowledgement of the answer may come in it,
+            // as late as a busy server sends it.
+            ASSERT_TRUE(loop().runUntil(
+                [] { return testing::waitsOnlyForWhatComes(sys::XmppStream::kThreadName); }));
             const auto before = testing::switchesOf(sys::XmppStream::kThreadName);
+            const auto read = testing::bytesReadBy(sys::XmppStream::kThreadName);
             loop().runUntil([] { return false; }, kQuietSpan);
-            EXPECT_EQ(testing::switchesOf(sys::XmppStream::kThreadName) - before, 0u)
-                << "the thread woke with nothing to do";
+            const auto woke = testing::switchesOf(sys::XmppStream::kThreadName) - before;
+            EXPECT_TRUE(woke == 0 || testing::bytesReadBy(sys::XmppStream::kThreadName) > read)
+                << "the thread woke " << woke << " times with nothing to read";
 
             // The count does see the thread at work.
             const auto busy = testing::switchesOf(sys::XmppStream::kThreadName);

@@ -756,6 +756,10 @@ bool XmppTransport::isClosing() const {
     return link_->stream.isClosing();
 }
 
+bool XmppTransport::awaitsServer() const {
+    return link_->phase == Link::Phase::LoggingIn || !link_->pending.empty();
+}
+
 void XmppTransport::reconnectNow() {
     link_->reconnectNow();
 }

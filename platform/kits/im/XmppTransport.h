@@ -77,6 +77,10 @@ public:
     // A logout's close of the stream is still under way: until it ends, the server may still
     // route messages to the session going away.
     bool isClosing() const;
+    // A login (the account's own or a reconnection) or a sent message waits for the server's
+    // answer: until it comes, only kAnswerTimeout ends the wait. While nothing does, no answer
+    // is on its way from the server and only the run loop's clock brings the next try.
+    bool awaitsServer() const;
     void send(IMPacket packet, SendCompletion done) override;
     void upload(Data bytes, UploadCompletion done) override;
     void download(std::string remotePath, DownloadCompletion done) override;

@@ -120,9 +120,10 @@ class XmppTestBase : public testing::SandboxTest {
 protected:
     virtual sys::XmppTransport::Settings settings() const = 0;
 
-    Phone phone() {
+    Phone phone() { return phone(settings()); }
+    Phone phone(const sys::XmppTransport::Settings& settings) {
         Phone p;
-        auto transport = std::make_unique<sys::XmppTransport>(settings());
+        auto transport = std::make_unique<sys::XmppTransport>(settings);
         p.transport = transport.get();
         p.client = std::make_unique<sys::IMClient>(std::move(transport));
         p.client->addDelegate(p.heard);
@@ -167,19 +168,26 @@ protected:
             [&] { return !a.client->isConnected() && !b.client->isConnected(); }, kWait));
     }
 
-    // Runs until `done` with the test's clock going ten times as fast as real time: the
-    // reconnection timers fall due soon, while a login under way still has three seconds before
-    // its 30-second timeout.
-    bool runWithTimers(const std::function<bool()>& done) {
-        auto last = std::chrono::steady_clock::now();
-        return loop().runUntil(
-            [&] {
-                const auto now = std::chrono::steady_clock::now();
-                clock().advance(10 * std::chrono::duration<double>(now - last).count());
-                last = now;
-                return done();
-            },
-            kWait);
+    // Runs until `done`. The test's clock stands still while anything of `phones` waits for the
+    // server (a login under way, a message unconfirmed); once nothing does and a task is due on
+    // the clock (a reconnection's next try), the clock goes to that task, and no further. So the
+    // tries fall one after the other, each ended before the next, and never the time-out of an
+    // answer the server is still working on, however slow the machine or the server: real time
+    // only bounds a hang.
+    bool runWithTimers(std::initializer_list<const Phone*> phones,
+                       const std::function<bool()>& done) {
+        const auto onlyTheClockLeft = [&] {
+            return loop().nextDueTime() &&
+                   std::none_of(phones.begin(), phones.end(),
+                                [](const Phone* p) { return p->transport->awaitsServer(); });
+        };
+        for (;;) {
+            if (!loop().runUntil([&] { return done() || onlyTheClockLeft(); }, kWait)) {
+                return false;
+            }
+            if (done()) return true;
+            clock().advance(*loop().nextDueTime() - clock().now());
+        }
     }
 
     testing::ProsodyServer server;
@@ -611,11 +619,12 @@ TEST_F(XmppTransportTest, WhatIsWrittenWhileTheServerIsDownGoesOnceAndInOrderWhe
     for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
 
     server.start();
-    ASSERT_TRUE(runWithTimers([&] {
-        return alice.heard->sent.size() == texts.size() &&
-               bob.heard->arrivals.size() >= texts.size();
-    })) << alice.heard->sent.size()
-        << " confirmed, " << bob.heard->arrivals.size() << " arrived";
+    ASSERT_TRUE(runWithTimers({&alice, &bob},
+                              [&] {
+                                  return alice.heard->sent.size() == texts.size() &&
+                                         bob.heard->arrivals.size() >= texts.size();
+                              }))
+        << alice.heard->sent.size() << " confirmed, " << bob.heard->arrivals.size() << " arrived";
     loop().runUntilIdle();
     for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
     EXPECT_EQ(bob.heard->arrivals, texts) << "each once, in the order written";
@@ -624,9 +633,7 @@ TEST_F(XmppTransportTest, WhatIsWrittenWhileTheServerIsDownGoesOnceAndInOrderWhe
 TEST_F(XmppTransportTest, WhatWaitsFailsOnLogoffOrWhenReconnectingGivesUp) {
     auto settings = this->settings();
     settings.giveUpAfter = 10;
-    auto transport = std::make_unique<sys::XmppTransport>(settings);
-    Phone alice{std::make_unique<sys::IMClient>(std::move(transport))};
-    alice.client->addDelegate(alice.heard);
+    Phone alice = phone(settings);
     Phone bob = phone();
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
     ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
@@ -643,7 +650,7 @@ TEST_F(XmppTransportTest, WhatWaitsFailsOnLogoffOrWhenReconnectingGivesUp) {
 
     // Alice's client tries until the setting's seconds have passed, then gives up.
     const auto alices = send(*alice.client, "bob", sys::IMMessageBody::textBody("given up"));
-    ASSERT_TRUE(runWithTimers([&] { return !alice.heard->reconnects.empty(); }));
+    ASSERT_TRUE(runWithTimers({&alice}, [&] { return !alice.heard->reconnects.empty(); }));
     ASSERT_TRUE(alice.heard->reconnects[0]);
     EXPECT_GE(clock().now() - sys::ManualClock::kDefaultStart, 10);
     ASSERT_EQ(alice.heard->sent.size(), 1u);
@@ -663,9 +670,7 @@ TEST_F(XmppTransportTest, AfterGivingUpTheClientStillTriesAndAResendGoesOutOnceT
     sys::Log::Capture log;
     auto settings = this->settings();
     settings.giveUpAfter = 10;
-    auto transport = std::make_unique<sys::XmppTransport>(settings);
-    Phone alice{std::make_unique<sys::IMClient>(std::move(transport))};
-    alice.client->addDelegate(alice.heard);
+    Phone alice = phone(settings);
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
     auto tries = [&] {
         const auto lines = log.lines();
@@ -700,7 +705,8 @@ TEST_F(XmppTransportTest, AfterGivingUpTheClientStillTriesAndAResendGoesOutOnceT
         const std::size_t reconnects = alice.heard->reconnects.size();
         const std::size_t sent = alice.heard->sent.size();
         failed = send(*alice.client, "bob", sys::IMMessageBody::textBody(way.name));
-        ASSERT_TRUE(runWithTimers([&] { return alice.heard->reconnects.size() > reconnects; }));
+        ASSERT_TRUE(
+            runWithTimers({&alice}, [&] { return alice.heard->reconnects.size() > reconnects; }));
         ASSERT_TRUE(alice.heard->reconnects.back()) << "gave up";
         ASSERT_EQ(alice.heard->sent.size(), sent + 1);
         EXPECT_TRUE(alice.heard->sent.back()) << "what waited failed";
@@ -733,12 +739,10 @@ TEST_F(XmppTransportTest, AfterGivingUpTheClientStillTriesAndAResendGoesOutOnceT
 TEST_F(XmppTransportTest, AfterGivingUpAMessageHasTheConnectionTriedAndFailsOnlyIfItIsNotThere) {
     auto settings = this->settings();
     settings.giveUpAfter = 10;
-    auto transport = std::make_unique<sys::XmppTransport>(settings);
-    Phone alice{std::make_unique<sys::IMClient>(std::move(transport))};
-    alice.client->addDelegate(alice.heard);
+    Phone alice = phone(settings);
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
     server.kill();
-    ASSERT_TRUE(runWithTimers([&] { return !alice.heard->reconnects.empty(); }));
+    ASSERT_TRUE(runWithTimers({&alice}, [&] { return !alice.heard->reconnects.empty(); }));
     // The server is still away: a new message fails at once, without waiting for the pace.
     const double gaveUpAt = clock().now();
     const auto lost = send(*alice.client, "bob", sys::IMMessageBody::textBody("still away"));
@@ -775,11 +779,12 @@ TEST_F(XmppTransportTest, AStalledServerConfirmsLateAndNothingShowsFailed) {
     }
 
     server.resume();
-    ASSERT_TRUE(runWithTimers([&] {
-        return alice.heard->sent.size() == written.size() &&
-               bob.heard->arrivals.size() >= written.size();
-    })) << alice.heard->sent.size()
-        << " confirmed, " << bob.heard->arrivals.size() << " arrived";
+    ASSERT_TRUE(runWithTimers({&alice, &bob},
+                              [&] {
+                                  return alice.heard->sent.size() == written.size() &&
+                                         bob.heard->arrivals.size() >= written.size();
+                              }))
+        << alice.heard->sent.size() << " confirmed, " << bob.heard->arrivals.size() << " arrived";
     loop().runUntilIdle();
     for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
     for (const auto& message : written) {
@@ -828,11 +833,15 @@ TEST_F(XmppTransportTest, AMessageSentAgainAfterAStallCarriesWhatWentFirst) {
         clock().advance(sys::XmppTransport::kAnswerTimeout + 1);
         loop().runUntilIdle();
         server.resume();
-        ASSERT_TRUE(runWithTimers(
-            [&] { return alice.heard->sent.size() == 1 && !bob.heard->arrivals.empty(); }));
+        ASSERT_TRUE(runWithTimers({&alice, &bob}, [&] {
+            return alice.heard->sent.size() == 1 && !bob.heard->arrivals.empty();
+        }));
         // A second copy would arrive behind the first: a later message shows that none came.
+        // Its confirmation may come after bob has it: the next round counts from both.
         send(*alice.client, "bob", sys::IMMessageBody::textBody("after"));
-        ASSERT_TRUE(runWithTimers([&] { return bob.heard->arrivals.back() == "after"; }));
+        ASSERT_TRUE(runWithTimers({&alice, &bob}, [&] {
+            return alice.heard->sent.size() == 2 && bob.heard->arrivals.back() == "after";
+        }));
         EXPECT_EQ(bob.heard->arrivals, (std::vector<std::string>{mark.name, "after"}));
         const auto kept = bob.client->storedMessage("alice", "alice", clip->messageId());
         ASSERT_TRUE(kept);
