@@ -92,6 +92,13 @@ struct ConnectionLimits {
     // its reader has taken the last, and one that finds no room waits for a buffer given back.
     std::size_t maxHeldReplyBytes = 32 * 1024 * 1024;
     std::size_t replyPieceBytes = 256 * 1024;
+    // What the kernel may hold of one connection's replies (its send buffer as the kernel counts
+    // it, set on the listener and taken by every connection accepted from it). Left to the
+    // kernel's tuning, each grew to 4 MB on loopback, outside every budget here: 300 slow
+    // readers of a picture held 1 GB of the machine's TCP memory, and 1,000 took it to its
+    // limit, where the kernel reset connections and new ones got no answer. A reader at full
+    // speed loses nothing by it: what the kernel hands to the peer leaves the buffer at once.
+    std::size_t kernelSendBytes = 256 * 1024;
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 

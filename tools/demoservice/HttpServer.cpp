@@ -314,13 +314,17 @@ std::size_t unsentBytes(int fd) {
     return static_cast<std::size_t>(queued);
 }
 
-// What the socket takes now: its send buffer less what the kernel holds of what was sent.
-std::size_t sendRoom(int fd) {
-    int buffer = 0;
-    socklen_t length = sizeof buffer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) != 0 || buffer <= 0) return 0;
-    return static_cast<std::size_t>(buffer) -
-           std::min(static_cast<std::size_t>(buffer), unsentBytes(fd));
+// What the socket takes now: its send buffer (`kernelSendBytes`, which the listener gave it)
+// less what the kernel holds of what was sent.
+std::size_t sendRoom(int fd, std::size_t buffer) {
+    return buffer - std::min(buffer, unsentBytes(fd));
+}
+
+// Bounds what the kernel holds of each connection's replies: Linux counts twice the size asked
+// for (its bookkeeping beside the bytes) and stops tuning a buffer set by hand.
+void boundSendBuffer(int fd, std::size_t kernelBytes) {
+    const int asked = static_cast<int>(std::max<std::size_t>(kernelBytes / 2, 1));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &asked, sizeof asked);
 }
 
 // What the peer sent that the kernel holds, not read by the service yet.
@@ -594,6 +598,8 @@ int HttpServer::bindTo(const std::string& host, int port) {
     // SO_REUSEADDR only: a second service on a taken port must fail, not share it.
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     setNoDelay(listener_);
+    // Accepted connections take the listener's send buffer, with no call each.
+    boundSendBuffer(listener_, limits_.kernelSendBytes);
     socklen_t length = sizeof address;
     if (listener_ < 0 ||
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -1450,7 +1456,7 @@ HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
     // A short rest goes whole, without asking the socket (two calls a small picture).
     if (left > kAskedRoomAbove) {
         const std::size_t waiting = connection.out.size() - connection.outSent;
-        const std::size_t room = sendRoom(connection.fd);
+        const std::size_t room = sendRoom(connection.fd, limits_.kernelSendBytes);
         length = std::min(length, std::max(kLeastPiece, room - std::min(room, waiting)));
     }
     // Bytes gone since the reply began end it short of its length.

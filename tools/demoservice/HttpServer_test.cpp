@@ -1,8 +1,11 @@
 #include "tools/demoservice/HttpServer.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -40,6 +44,12 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    int localPort() const {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
     bool send(const std::string& bytes) {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
@@ -190,6 +200,25 @@ std::vector<RawConnection*> closedOf(const std::vector<std::unique_ptr<RawConnec
         }
     }
     return closed;
+}
+
+// The service's end of the connection from `clientPort` to its `port`, among this process's
+// descriptors (the service runs in the test's process); -1 when there is none.
+int serviceEndOf(int port, int clientPort) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == port &&
+            ntohs(peer.sin_port) == clientPort) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 // How many whole replies of `bodyBytes` each `received` holds, one after the other.
@@ -598,6 +627,40 @@ TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) 
         << "cut after " << pipelining.received().size() << " bytes";
     EXPECT_EQ(misplacedBytes(pipelining.received(), 2), 0u);
     EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
+// What the kernel holds of a connection's replies is bounded as their pieces are: a reader that
+// stops leaves at most the connection's send buffer in the service's socket. The kernel's own
+// tuning once grew it to megabytes a connection, outside every budget, and a thousand slow
+// readers took the machine's TCP memory to its limit.
+TEST_F(HttpServerTest, AReaderThatStopsLeavesAtMostItsSendBufferInTheKernel) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.kernelSendBytes = 128 * 1024;
+    start(limits);
+
+    RawConnection stopped(port_);
+    ASSERT_TRUE(stopped.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(stopped.receiveHeadAnd(0));
+    const int serviceEnd = serviceEndOf(port_, stopped.localPort());
+    ASSERT_GE(serviceEnd, 0);
+    // The service sends until its socket takes no more.
+    for (const auto until = Clock::now() + 10s; Clock::now() < until;) {
+        pollfd entry{serviceEnd, POLLOUT, 0};
+        if (::poll(&entry, 1, 0) == 0) break;
+        std::this_thread::yield();
+    }
+    pollfd entry{serviceEnd, POLLOUT, 0};
+    ASSERT_EQ(::poll(&entry, 1, 0), 0) << "the service's socket still takes bytes";
+    int unsent = 0;
+    ASSERT_EQ(::ioctl(serviceEnd, SIOCOUTQ, &unsent), 0);
+    // The kernel fills the packet it began past the buffer's size, one at most.
+    constexpr std::size_t kLoopbackPacket = 64 * 1024;
+    EXPECT_LE(static_cast<std::size_t>(unsent), limits.kernelSendBytes + kLoopbackPacket);
+
+    // A reader that reads on takes it all, every byte in its place.
+    ASSERT_TRUE(stopped.receiveHeadAnd(kLargeReply, 30s));
+    EXPECT_EQ(misplacedBytes(stopped.received(), 1), 0u);
 }
 
 // The pieces of replies hold at most the replies' budget however many readers leave them
