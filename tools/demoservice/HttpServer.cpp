@@ -799,18 +799,25 @@ void HttpServer::sweep() {
     std::uint64_t expirations = 0;
     [[maybe_unused]] const auto read = ::read(timerFd_, &expirations, sizeof expirations);
     const Clock::time_point now = Clock::now();
-    std::vector<ConnectionPtr> expired;
+    std::vector<std::pair<ConnectionPtr, std::string>> expired;
     bool listen = false;
     {
         std::lock_guard lock(mutex_);
         Clock::time_point nearest = Clock::time_point::max();
         for (ConnectionPtr& connection : connections_) {
             if (!connection || !connection->armed) continue;
-            if (connection->deadline <= now) {
-                expired.push_back(std::move(connection));
-            } else {
+            if (connection->deadline > now) {
                 nearest = std::min(nearest, connection->deadline);
+                continue;
             }
+            // Bytes waiting unread were sent by the client: the service is behind, not the
+            // client (a busy loop once closed new connections whose heads had come in time,
+            // with no answer and no word in the log). Their event comes; read, the connection
+            // meets its deadline again, at once if it is still short of what it waits for.
+            if (!connection->draining && unreadBytes(connection->fd) > 0) continue;
+            std::string why =
+                connection->draining ? std::string() : missedDeadline(*connection, now);
+            expired.emplace_back(std::move(connection), std::move(why));
         }
         open_ -= expired.size();
         // At the cap, a body that became slow since may make room: listening again looks.
@@ -819,9 +826,39 @@ void HttpServer::sweep() {
         if (nearest != Clock::time_point::max())
             lowerTimerLocked(std::max(nearest, now + kTimerSlack));
     }
+    // A connection answered for the last time ends as its answer said; any other is logged.
+    for (const auto& [connection, why] : expired) {
+        if (!why.empty())
+            logCut(connection->pending.empty() ? connection->requestLine : connection->pending,
+                   why);
+    }
     expired.clear();
     if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
     epollControl(epoll_, EPOLL_CTL_MOD, timerFd_, kTimerTag, kOneEvent);
+}
+
+// Why a connection waiting past its deadline is closed, for the log.
+std::string HttpServer::missedDeadline(const Connection& connection, Clock::time_point now) const {
+    const auto seconds = [](auto duration) {
+        return secondsOf(std::chrono::duration<double>(duration).count());
+    };
+    if (connection.headLength == 0) {
+        if (!connection.pending.empty()) {
+            return "closed: its head did not come whole within " + seconds(limits_.headerTimeout);
+        }
+        return connection.served == 0
+                   ? "closed: no request came within " + seconds(limits_.headerTimeout) +
+                         " of its accept"
+                   : "closed: idle " + seconds(limits_.keepAliveTimeout) + " after its last reply";
+    }
+    if (now >= connection.since + limits_.requestTimeout) {
+        return "closed: its request took over " + seconds(limits_.requestTimeout);
+    }
+    if (now >= connection.lastBodyByte + limits_.readTimeout) {
+        return "closed: its body stopped for " + seconds(limits_.readTimeout);
+    }
+    return "closed: its body came slower than " +
+           bytesPerSecond(static_cast<double>(limits_.minBodyBytesPerSecond));
 }
 
 void HttpServer::startReplyTimerLocked() {
@@ -1312,6 +1349,7 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     connection.nextRequest();
     if (!answered) {
         sendNow(connection.fd, connection.out);  // what the parser answered before it gave up
+        logCut(connection.requestLine, "closed: the parser could not read the request");
         closeConnection(connection);
         return nullptr;
     }

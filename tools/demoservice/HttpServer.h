@@ -130,7 +130,10 @@ private:
     void acceptAll();
     // A new connection, this thread's until armed; none when none is waiting.
     Connection* acceptOne();
+    // Closes the waiting connections past their deadlines, each logged with why, but those
+    // whose bytes wait unread (the service is behind them, not their clients).
     void sweep();
+    std::string missedDeadline(const Connection& connection, Clock::time_point now) const;
     // Takes the connection for this thread when it waits for an event; none when it is gone
     // or another thread has it (which then reads again).
     Connection* claim(std::uint64_t key);

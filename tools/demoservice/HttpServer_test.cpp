@@ -803,7 +803,59 @@ TEST_F(HttpServerTest, DeadlinesCloseSlowHeadsSlowBodiesAndIdleConnections) {
     EXPECT_TRUE(idle.received().starts_with("HTTP/1.1 200")) << idle.received();
     EXPECT_TRUE(idle.received().ends_with("pong"));
 
+    RawConnection silent(port_);
+    EXPECT_FALSE(silent.receiveFor(5s)) << "a new connection that asks nothing";
+
     EXPECT_TRUE(client().Get("/ping"));
+    // Each close is logged with why: they went without a word.
+    EXPECT_EQ(cuts(), (std::vector<std::string>{
+                          "GET /ping: closed: its head did not come whole within 0.3 s",
+                          "POST /echo: closed: its request took over 0.6 s",
+                          "GET /ping: closed: idle 0.3 s after its last reply",
+                          " : closed: no request came within 0.3 s of its accept",
+                      }));
+}
+
+// A head that came in time is answered however late the service reads it: a busy service once
+// closed, at their deadlines, new connections whose heads waited unread in their sockets, with
+// no answer and no log line, while the requests it had read went on.
+TEST_F(HttpServerTest, AHeadThatCameInTimeIsAnsweredThoughTheServiceReadsItLate) {
+    ConnectionLimits limits = patient();
+    limits.workers = 1;  // two connection threads, both held below
+    limits.keepAliveTimeout = 500ms;
+    limits.headerTimeout = 2s;
+    start(limits, {}, stallingPayer());
+
+    // A kept-alive connection, whose idle deadline comes first.
+    RawConnection idle(port_);
+    ASSERT_TRUE(idle.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(idle.receiveHeadAnd(4));
+    const auto idleAnswered = Clock::now();
+    const auto lateConnected = Clock::now();
+    RawConnection late(port_);
+    // Both threads held, the late connection accepted before the second.
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int stall = 1; stall <= 2; ++stall) {
+        held.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(held.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nstall=" +
+            std::to_string(stall) + "&"));
+        ASSERT_TRUE(waitUntilStalled(stall));
+    }
+    const auto lateAccepted = Clock::now();  // at the latest
+    // Once the idle connection's deadline has passed, the late head comes, in its own time.
+    while (Clock::now() < idleAnswered + limits.keepAliveTimeout + 50ms) std::this_thread::yield();
+    ASSERT_TRUE(late.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_LT(Clock::now(), lateConnected + limits.headerTimeout) << "the head came late";
+    // The service looks only after the late connection's deadline.
+    while (Clock::now() < lateAccepted + limits.headerTimeout + 50ms) std::this_thread::yield();
+    letGo(2);
+
+    ASSERT_TRUE(late.receiveHeadAnd(4)) << "dropped: " << late.received();
+    EXPECT_TRUE(late.received().ends_with("pong"));
+    EXPECT_FALSE(idle.receiveFor(5s));
+    EXPECT_EQ(cuts(),
+              std::vector<std::string>{"GET /ping: closed: idle 0.5 s after its last reply"});
 }
 
 TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
