@@ -127,9 +127,15 @@ using Framing = BodyFraming::Kind;
 
 struct HttpServer::Connection {
     Connection(int socket, std::uint32_t generation, BodyBudget& bodyBudget,
-               ReplyPieces& replyPieces)
-        : fd(socket), generation(generation), pieces(replyPieces), reservation(bodyBudget) {}
+               ReplyPieces& replyPieces, SendBuffers& sendBuffers)
+        : fd(socket),
+          generation(generation),
+          pieces(replyPieces),
+          buffers(sendBuffers),
+          sendBuffer(sendBuffers.own()),
+          reservation(bodyBudget) {}
     ~Connection() {
+        buffers.giveBack(sendBuffer);
         ::close(fd);
         // What was kept for it goes to the next reply waiting.
         if (askedForPiece) pieces.forget(key());
@@ -221,6 +227,11 @@ struct HttpServer::Connection {
     std::optional<ReplyPieces::Shared> shared;  // sent instead of `piece` when set
     std::size_t pieceLength = 0;
     std::size_t pieceSent = 0;
+    // Its send buffer as the kernel counts it (see SendBuffers), and whether the socket took no
+    // more when its reply last waited for room.
+    SendBuffers& buffers;
+    std::size_t sendBuffer;
+    bool socketFull = false;
     // Waiting for a buffer of the replies' budget (armed for no event until one is kept for
     // it); ever asked to wait for one.
     bool waitsForPiece = false;
@@ -318,13 +329,6 @@ std::size_t unsentBytes(int fd) {
 // less what the kernel holds of what was sent.
 std::size_t sendRoom(int fd, std::size_t buffer) {
     return buffer - std::min(buffer, unsentBytes(fd));
-}
-
-// Bounds what the kernel holds of each connection's replies: Linux counts twice the size asked
-// for (its bookkeeping beside the bytes) and stops tuning a buffer set by hand.
-void boundSendBuffer(int fd, std::size_t kernelBytes) {
-    const int asked = static_cast<int>(std::max<std::size_t>(kernelBytes / 2, 1));
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &asked, sizeof asked);
 }
 
 // What the peer sent that the kernel holds, not read by the service yet.
@@ -568,6 +572,7 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
                         .anonymous = limits_.maxBufferedSmallBodyBytes,
                         .anonymousEach = limits_.smallBodyBytes,
                         .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress}),
+      sendBuffers_(limits_.kernelSendBytes, limits_.grownKernelSendBytes),
       replyPieces_(
           {.total = limits_.maxHeldReplyBytes,
            .pieceBytes = std::max<std::size_t>(1, limits_.replyPieceBytes),
@@ -599,7 +604,7 @@ int HttpServer::bindTo(const std::string& host, int port) {
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     setNoDelay(listener_);
     // Accepted connections take the listener's send buffer, with no call each.
-    boundSendBuffer(listener_, limits_.kernelSendBytes);
+    SendBuffers::set(listener_, limits_.kernelSendBytes);
     socklen_t length = sizeof address;
     if (listener_ < 0 ||
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -1014,7 +1019,8 @@ HttpServer::Connection* HttpServer::acceptOne() {
     Connection* connection = nullptr;
     {
         std::lock_guard lock(mutex_);
-        auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_, replyPieces_);
+        auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_, replyPieces_,
+                                                 sendBuffers_);
         connection = made.get();
         const auto slot = static_cast<std::size_t>(fd);
         if (slot >= connections_.size()) connections_.resize(slot + 1);
@@ -1452,7 +1458,7 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
         message.msg_iovlen = static_cast<std::size_t>(count);
         const ssize_t sent = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Full;
         if (sent <= 0) return Sent::Failed;
         auto taken = static_cast<std::size_t>(sent);
         connection.sent += taken;
@@ -1494,7 +1500,7 @@ HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
     // A short rest goes whole, without asking the socket (two calls a small picture).
     if (left > kAskedRoomAbove) {
         const std::size_t waiting = connection.out.size() - connection.outSent;
-        const std::size_t room = sendRoom(connection.fd, limits_.kernelSendBytes);
+        const std::size_t room = sendRoom(connection.fd, connection.sendBuffer);
         length = std::min(length, std::max(kLeastPiece, room - std::min(room, waiting)));
     }
     // Bytes gone since the reply began end it short of its length.
@@ -1565,12 +1571,22 @@ void HttpServer::wakeForPiece(std::uint64_t key) {
 
 HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
     for (;;) {
+        // Its reader took all the socket held since it was last full: a larger buffer spares
+        // both sides a wake-up for each buffer's worth.
+        if (std::exchange(connection.socketFull, false) &&
+            unsentBytes(connection.fd) < connection.sendBuffer / 4) {
+            connection.sendBuffer =
+                sendBuffers_.grow(connection.fd, connection.sendBuffer, limits_.maxKernelSendBytes);
+        }
         switch (sendReply(connection)) {
             case Sent::All:
                 return afterReply(connection);
             case Sent::Failed:
                 closeConnection(connection);
                 return nullptr;
+            case Sent::Full:
+                connection.socketFull = true;
+                break;
             case Sent::Blocked:
                 break;
         }
@@ -1583,6 +1599,8 @@ HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
 
 HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
     connection.writing = false;
+    connection.socketFull = false;
+    connection.sendBuffer = sendBuffers_.shrink(connection.fd, connection.sendBuffer);
     connection.replyBody = nullptr;
     connection.piece.reset();
     // Its shared pieces stay a while for the next replies; the reply timer gives them back.

@@ -21,6 +21,7 @@
 #include "tools/demoservice/BodyBudget.h"
 #include "tools/demoservice/ConnectionLimits.h"
 #include "tools/demoservice/ReplyPieces.h"
+#include "tools/demoservice/SendBuffers.h"
 
 namespace demoservice {
 
@@ -105,6 +106,8 @@ public:
     // What the pieces of replies hold now, and the most they held at once.
     std::size_t heldReplyBytes() const { return replyPieces_.heldBytes(); }
     std::size_t mostHeldReplyBytes() const { return replyPieces_.mostHeldBytes(); }
+    // What the send buffers grown for fast readers hold beyond the connections' own, now.
+    std::size_t grownSendBytes() const { return sendBuffers_.grown(); }
 
     // Answers with `length` bytes read by `reader` a piece at a time, as the reader takes
     // them: a handler's way to send a large body. Under this server the parser writes the
@@ -196,7 +199,9 @@ private:
     // connection writes it as the client takes it (see writeReply).
     static void takeReplyBody(const httplib::Request& request, httplib::Response& response);
 
-    enum class Sent { All, Blocked, Failed };
+    // All sent; Blocked (its turn over, or waiting for a piece); Full (the socket takes no more
+    // now); Failed.
+    enum class Sent { All, Blocked, Full, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
     Sent sendReply(Connection& connection);
     // The connection's buffer of the replies' budget; false while it waits for one.
@@ -228,6 +233,7 @@ private:
     const sys::Clock* replyClock_ = &realClock_;
     BodyBudget bodyBudget_;
     BodyBudget smallBodyBudget_;  // for bodies of at most `smallBodyBytes`
+    SendBuffers sendBuffers_;     // outlives the connections, which give their growth back
     ReplyPieces replyPieces_;     // outlives the connections, which give their pieces back
     int listener_ = -1;
     int epoll_ = -1;

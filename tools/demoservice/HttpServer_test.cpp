@@ -637,6 +637,7 @@ TEST_F(HttpServerTest, AReaderThatStopsLeavesAtMostItsSendBufferInTheKernel) {
     ConnectionLimits limits = patient();
     limits.replyGrace = 60s;
     limits.kernelSendBytes = 128 * 1024;
+    limits.grownKernelSendBytes = 0;  // reading the head, it took all: a buffer may not grow
     start(limits);
 
     RawConnection stopped(port_);
@@ -661,6 +662,56 @@ TEST_F(HttpServerTest, AReaderThatStopsLeavesAtMostItsSendBufferInTheKernel) {
     // A reader that reads on takes it all, every byte in its place.
     ASSERT_TRUE(stopped.receiveHeadAnd(kLargeReply, 30s));
     EXPECT_EQ(misplacedBytes(stopped.received(), 1), 0u);
+}
+
+// Readers that drain their sockets get larger buffers (a wake-up for each 256 KB cost a fast
+// reader a third more CPU than the kernel's own tuning), but together the buffers grow by
+// no more than their budget, and each is back to its size once its reply is out.
+TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.kernelSendBytes = 128 * 1024;
+    limits.maxKernelSendBytes = 1024 * 1024;
+    limits.grownKernelSendBytes = 1024 * 1024;
+    start(limits);
+
+    const Readers readers = eightReadersOf("/large", 0);
+    for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
+    std::vector<int> serviceEnds;
+    for (auto& reader : readers) serviceEnds.push_back(serviceEndOf(port_, reader->localPort()));
+    ASSERT_EQ(std::count(serviceEnds.begin(), serviceEnds.end(), -1), 0);
+    const auto kernelBuffer = [](int fd) {
+        int size = 0;
+        socklen_t length = sizeof size;
+        ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
+        return static_cast<std::size_t>(size);
+    };
+    std::atomic<bool> reading = true;
+    std::size_t mostTogether = 0;
+    std::size_t largest = 0;
+    std::jthread watching([&] {
+        while (reading) {
+            std::size_t together = 0;
+            for (const int fd : serviceEnds) {
+                together += kernelBuffer(fd);
+                largest = std::max(largest, kernelBuffer(fd));
+            }
+            mostTogether = std::max(mostTogether, together);
+        }
+    });
+    readEachWhole(readers);
+    reading = false;
+    watching.join();
+    // Once each connection answered its next request, each buffer is back to its size.
+    for (auto& reader : readers) {
+        ASSERT_TRUE(reader->send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+        while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
+    }
+    EXPECT_GT(largest, limits.kernelSendBytes) << "no buffer grew";
+    EXPECT_LE(largest, limits.maxKernelSendBytes);
+    EXPECT_LE(mostTogether,
+              serviceEnds.size() * limits.kernelSendBytes + limits.grownKernelSendBytes);
+    for (const int fd : serviceEnds) EXPECT_EQ(kernelBuffer(fd), limits.kernelSendBytes);
 }
 
 // The pieces of replies hold at most the replies' budget however many readers leave them
@@ -887,8 +938,17 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
 
 // The queue holds as many requests as there may be connections: a burst within the cap waits
 // its turn. A queue of sixteen a worker once answered 503 to a third of 160 clients at once.
+// The limits are those of a service on one core: a queue counted from the cores would be as
+// long as the burst on a machine of thirteen cores or more.
 TEST_F(HttpServerTest, ABurstWithinTheConnectionCapWaitsItsTurn) {
-    ConnectionLimits limits = patient();
+    ConnectionLimits limits;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        limits = patient();
+    }).join();
     limits.workers = 1;
     limits.maxConnections = 512;
     start(limits);
