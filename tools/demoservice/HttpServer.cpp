@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -702,14 +701,7 @@ void HttpServer::onConnectionEvent(std::uint64_t key) {
     if (Connection* connection = claim(key)) {
         Connection* whole =
             connection->writing ? writeReply(*connection) : readUntilWaiting(*connection);
-        if (whole) {
-            onComplete(*whole);
-            // A thread takes its next event without sleeping, so it kept its core for a whole
-            // time slice while a thread preempted in the middle of a request waited for the
-            // core, the request with it (milliseconds, for requests of a tenth of one).
-            // Yielding after each request lets it finish first.
-            ::sched_yield();
-        }
+        if (whole) onComplete(*whole);
     }
 }
 
