@@ -664,8 +664,8 @@ TEST_F(HttpServerTest, AReaderThatStopsLeavesAtMostItsSendBufferInTheKernel) {
     EXPECT_EQ(misplacedBytes(stopped.received(), 1), 0u);
 }
 
-// Readers that drain their sockets get larger buffers (a wake-up for each 256 KB cost a fast
-// reader a third more CPU than the kernel's own tuning), but together the buffers grow by
+// Readers that drain their sockets get larger buffers (a wake-up for each 256 KB costs a fast
+// reader CPU the kernel's own tuning spared it), but together the buffers grow by
 // no more than their budget, and each is back to its size once its reply is out.
 TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
     ConnectionLimits limits = patient();
