@@ -57,8 +57,9 @@ public:
     using RefusalLog = std::function<void(std::string_view method, std::string_view path,
                                           int status, std::string_view why)>;
     // Told of every connection the layer cuts short: a reply reset for its slow reader, a
-    // connection closed for a new one at the cap, with why (the method and path as far as
-    // its head shows them); called on the connection threads.
+    // connection closed for a new one at the cap or at a deadline, with why (the method and
+    // path as far as its head shows them, or of the last request answered on it); called on
+    // the connection threads.
     using CutLog =
         std::function<void(std::string_view method, std::string_view path, std::string_view why)>;
 
