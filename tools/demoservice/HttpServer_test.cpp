@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <span>
 #include <string>
 #include <thread>
@@ -690,13 +691,19 @@ TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
     std::size_t mostTogether = 0;
     std::size_t largest = 0;
     std::jthread watching([&] {
+        const auto look = [&] {
+            std::vector<std::size_t> sizes;
+            for (const int fd : serviceEnds) sizes.push_back(kernelBuffer(fd));
+            return sizes;
+        };
         while (reading) {
-            std::size_t together = 0;
-            for (const int fd : serviceEnds) {
-                together += kernelBuffer(fd);
-                largest = std::max(largest, kernelBuffer(fd));
-            }
-            mostTogether = std::max(mostTogether, together);
+            // Counted only when nothing changed while the buffers were looked at one by one: a
+            // buffer given back and another grown meanwhile would be counted both.
+            const std::vector<std::size_t> sizes = look();
+            if (sizes != look()) continue;
+            largest = std::max(largest, *std::max_element(sizes.begin(), sizes.end()));
+            mostTogether =
+                std::max(mostTogether, std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}));
         }
     });
     readEachWhole(readers);
