@@ -92,6 +92,18 @@ struct ConnectionLimits {
     // its reader has taken the last, and one that finds no room waits for a buffer given back.
     std::size_t maxHeldReplyBytes = 32 * 1024 * 1024;
     std::size_t replyPieceBytes = 256 * 1024;
+    // What the kernel may hold of one connection's replies (its send buffer as the kernel counts
+    // it), set on the listener and taken by every connection accepted from it. Left to the
+    // kernel's tuning, each grew to 4 MB on loopback, outside every budget here: 300 slow
+    // readers of a picture held 1 GB of the machine's TCP memory, and 1,000 took it to its
+    // limit, where the kernel reset connections and new ones got no answer. A reply whose reader
+    // drained the buffer whole since the socket was last full doubles it, up to
+    // `maxKernelSendBytes`, while the buffers grown so hold at most `grownKernelSendBytes` more
+    // than the connections' own together; a reply over gives it back. So a slow reader holds
+    // its 64 KB in the kernel, and a fast one is not woken for every 64 KB it takes.
+    std::size_t kernelSendBytes = 256 * 1024;
+    std::size_t maxKernelSendBytes = 4 * 1024 * 1024;
+    std::size_t grownKernelSendBytes = 64 * 1024 * 1024;
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -127,9 +126,15 @@ using Framing = BodyFraming::Kind;
 
 struct HttpServer::Connection {
     Connection(int socket, std::uint32_t generation, BodyBudget& bodyBudget,
-               ReplyPieces& replyPieces)
-        : fd(socket), generation(generation), pieces(replyPieces), reservation(bodyBudget) {}
+               ReplyPieces& replyPieces, SendBuffers& sendBuffers)
+        : fd(socket),
+          generation(generation),
+          pieces(replyPieces),
+          buffers(sendBuffers),
+          sendBuffer(sendBuffers.own()),
+          reservation(bodyBudget) {}
     ~Connection() {
+        buffers.giveBack(sendBuffer);
         ::close(fd);
         // What was kept for it goes to the next reply waiting.
         if (askedForPiece) pieces.forget(key());
@@ -221,6 +226,11 @@ struct HttpServer::Connection {
     std::optional<ReplyPieces::Shared> shared;  // sent instead of `piece` when set
     std::size_t pieceLength = 0;
     std::size_t pieceSent = 0;
+    // Its send buffer as the kernel counts it (see SendBuffers), and whether the socket took no
+    // more when its reply last waited for room.
+    SendBuffers& buffers;
+    std::size_t sendBuffer;
+    bool socketFull = false;
     // Waiting for a buffer of the replies' budget (armed for no event until one is kept for
     // it); ever asked to wait for one.
     bool waitsForPiece = false;
@@ -314,13 +324,10 @@ std::size_t unsentBytes(int fd) {
     return static_cast<std::size_t>(queued);
 }
 
-// What the socket takes now: its send buffer less what the kernel holds of what was sent.
-std::size_t sendRoom(int fd) {
-    int buffer = 0;
-    socklen_t length = sizeof buffer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) != 0 || buffer <= 0) return 0;
-    return static_cast<std::size_t>(buffer) -
-           std::min(static_cast<std::size_t>(buffer), unsentBytes(fd));
+// What the socket takes now: its send buffer (`kernelSendBytes`, which the listener gave it)
+// less what the kernel holds of what was sent.
+std::size_t sendRoom(int fd, std::size_t buffer) {
+    return buffer - std::min(buffer, unsentBytes(fd));
 }
 
 // What the peer sent that the kernel holds, not read by the service yet.
@@ -564,6 +571,7 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
                         .anonymous = limits_.maxBufferedSmallBodyBytes,
                         .anonymousEach = limits_.smallBodyBytes,
                         .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress}),
+      sendBuffers_(limits_.kernelSendBytes, limits_.grownKernelSendBytes),
       replyPieces_(
           {.total = limits_.maxHeldReplyBytes,
            .pieceBytes = std::max<std::size_t>(1, limits_.replyPieceBytes),
@@ -594,6 +602,8 @@ int HttpServer::bindTo(const std::string& host, int port) {
     // SO_REUSEADDR only: a second service on a taken port must fail, not share it.
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     setNoDelay(listener_);
+    // Accepted connections take the listener's send buffer, with no call each.
+    SendBuffers::set(listener_, limits_.kernelSendBytes);
     socklen_t length = sizeof address;
     if (listener_ < 0 ||
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -691,14 +701,7 @@ void HttpServer::onConnectionEvent(std::uint64_t key) {
     if (Connection* connection = claim(key)) {
         Connection* whole =
             connection->writing ? writeReply(*connection) : readUntilWaiting(*connection);
-        if (whole) {
-            onComplete(*whole);
-            // A thread takes its next event without sleeping, so it kept its core for a whole
-            // time slice while a thread preempted in the middle of a request waited for the
-            // core, the request with it (milliseconds, for requests of a tenth of one).
-            // Yielding after each request lets it finish first.
-            ::sched_yield();
-        }
+        if (whole) onComplete(*whole);
     }
 }
 
@@ -793,18 +796,25 @@ void HttpServer::sweep() {
     std::uint64_t expirations = 0;
     [[maybe_unused]] const auto read = ::read(timerFd_, &expirations, sizeof expirations);
     const Clock::time_point now = Clock::now();
-    std::vector<ConnectionPtr> expired;
+    std::vector<std::pair<ConnectionPtr, std::string>> expired;
     bool listen = false;
     {
         std::lock_guard lock(mutex_);
         Clock::time_point nearest = Clock::time_point::max();
         for (ConnectionPtr& connection : connections_) {
             if (!connection || !connection->armed) continue;
-            if (connection->deadline <= now) {
-                expired.push_back(std::move(connection));
-            } else {
+            if (connection->deadline > now) {
                 nearest = std::min(nearest, connection->deadline);
+                continue;
             }
+            // Bytes waiting unread were sent by the client: the service is behind, not the
+            // client (a busy loop once closed new connections whose heads had come in time,
+            // with no answer and no word in the log). Their event comes; read, the connection
+            // meets its deadline again, at once if it is still short of what it waits for.
+            if (!connection->draining && unreadBytes(connection->fd) > 0) continue;
+            std::string why =
+                connection->draining ? std::string() : missedDeadline(*connection, now);
+            expired.emplace_back(std::move(connection), std::move(why));
         }
         open_ -= expired.size();
         // At the cap, a body that became slow since may make room: listening again looks.
@@ -813,9 +823,39 @@ void HttpServer::sweep() {
         if (nearest != Clock::time_point::max())
             lowerTimerLocked(std::max(nearest, now + kTimerSlack));
     }
+    // A connection answered for the last time ends as its answer said; any other is logged.
+    for (const auto& [connection, why] : expired) {
+        if (!why.empty())
+            logCut(connection->pending.empty() ? connection->requestLine : connection->pending,
+                   why);
+    }
     expired.clear();
     if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
     epollControl(epoll_, EPOLL_CTL_MOD, timerFd_, kTimerTag, kOneEvent);
+}
+
+// Why a connection waiting past its deadline is closed, for the log.
+std::string HttpServer::missedDeadline(const Connection& connection, Clock::time_point now) const {
+    const auto seconds = [](auto duration) {
+        return secondsOf(std::chrono::duration<double>(duration).count());
+    };
+    if (connection.headLength == 0) {
+        if (!connection.pending.empty()) {
+            return "closed: its head did not come whole within " + seconds(limits_.headerTimeout);
+        }
+        return connection.served == 0
+                   ? "closed: no request came within " + seconds(limits_.headerTimeout) +
+                         " of its accept"
+                   : "closed: idle " + seconds(limits_.keepAliveTimeout) + " after its last reply";
+    }
+    if (now >= connection.since + limits_.requestTimeout) {
+        return "closed: its request took over " + seconds(limits_.requestTimeout);
+    }
+    if (now >= connection.lastBodyByte + limits_.readTimeout) {
+        return "closed: its body stopped for " + seconds(limits_.readTimeout);
+    }
+    return "closed: its body came slower than " +
+           bytesPerSecond(static_cast<double>(limits_.minBodyBytesPerSecond));
 }
 
 void HttpServer::startReplyTimerLocked() {
@@ -971,7 +1011,8 @@ HttpServer::Connection* HttpServer::acceptOne() {
     Connection* connection = nullptr;
     {
         std::lock_guard lock(mutex_);
-        auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_, replyPieces_);
+        auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_, replyPieces_,
+                                                 sendBuffers_);
         connection = made.get();
         const auto slot = static_cast<std::size_t>(fd);
         if (slot >= connections_.size()) connections_.resize(slot + 1);
@@ -1306,6 +1347,7 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     connection.nextRequest();
     if (!answered) {
         sendNow(connection.fd, connection.out);  // what the parser answered before it gave up
+        logCut(connection.requestLine, "closed: the parser could not read the request");
         closeConnection(connection);
         return nullptr;
     }
@@ -1408,7 +1450,7 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
         message.msg_iovlen = static_cast<std::size_t>(count);
         const ssize_t sent = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Full;
         if (sent <= 0) return Sent::Failed;
         auto taken = static_cast<std::size_t>(sent);
         connection.sent += taken;
@@ -1450,7 +1492,7 @@ HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
     // A short rest goes whole, without asking the socket (two calls a small picture).
     if (left > kAskedRoomAbove) {
         const std::size_t waiting = connection.out.size() - connection.outSent;
-        const std::size_t room = sendRoom(connection.fd);
+        const std::size_t room = sendRoom(connection.fd, connection.sendBuffer);
         length = std::min(length, std::max(kLeastPiece, room - std::min(room, waiting)));
     }
     // Bytes gone since the reply began end it short of its length.
@@ -1521,12 +1563,22 @@ void HttpServer::wakeForPiece(std::uint64_t key) {
 
 HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
     for (;;) {
+        // Its reader took all the socket held since it was last full: a larger buffer spares
+        // both sides a wake-up for each buffer's worth.
+        if (std::exchange(connection.socketFull, false) &&
+            unsentBytes(connection.fd) < connection.sendBuffer / 4) {
+            connection.sendBuffer =
+                sendBuffers_.grow(connection.fd, connection.sendBuffer, limits_.maxKernelSendBytes);
+        }
         switch (sendReply(connection)) {
             case Sent::All:
                 return afterReply(connection);
             case Sent::Failed:
                 closeConnection(connection);
                 return nullptr;
+            case Sent::Full:
+                connection.socketFull = true;
+                break;
             case Sent::Blocked:
                 break;
         }
@@ -1539,6 +1591,8 @@ HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
 
 HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
     connection.writing = false;
+    connection.socketFull = false;
+    connection.sendBuffer = sendBuffers_.shrink(connection.fd, connection.sendBuffer);
     connection.replyBody = nullptr;
     connection.piece.reset();
     // Its shared pieces stay a while for the next replies; the reply timer gives them back.

@@ -21,6 +21,7 @@
 #include "tools/demoservice/BodyBudget.h"
 #include "tools/demoservice/ConnectionLimits.h"
 #include "tools/demoservice/ReplyPieces.h"
+#include "tools/demoservice/SendBuffers.h"
 
 namespace demoservice {
 
@@ -56,8 +57,9 @@ public:
     using RefusalLog = std::function<void(std::string_view method, std::string_view path,
                                           int status, std::string_view why)>;
     // Told of every connection the layer cuts short: a reply reset for its slow reader, a
-    // connection closed for a new one at the cap, with why (the method and path as far as
-    // its head shows them); called on the connection threads.
+    // connection closed for a new one at the cap or at a deadline, with why (the method and
+    // path as far as its head shows them, or of the last request answered on it); called on
+    // the connection threads.
     using CutLog =
         std::function<void(std::string_view method, std::string_view path, std::string_view why)>;
 
@@ -105,6 +107,8 @@ public:
     // What the pieces of replies hold now, and the most they held at once.
     std::size_t heldReplyBytes() const { return replyPieces_.heldBytes(); }
     std::size_t mostHeldReplyBytes() const { return replyPieces_.mostHeldBytes(); }
+    // What the send buffers grown for fast readers hold beyond the connections' own, now.
+    std::size_t grownSendBytes() const { return sendBuffers_.grown(); }
 
     // Answers with `length` bytes read by `reader` a piece at a time, as the reader takes
     // them: a handler's way to send a large body. Under this server the parser writes the
@@ -130,7 +134,10 @@ private:
     void acceptAll();
     // A new connection, this thread's until armed; none when none is waiting.
     Connection* acceptOne();
+    // Closes the waiting connections past their deadlines, each logged with why, but those
+    // whose bytes wait unread (the service is behind them, not their clients).
     void sweep();
+    std::string missedDeadline(const Connection& connection, Clock::time_point now) const;
     // Takes the connection for this thread when it waits for an event; none when it is gone
     // or another thread has it (which then reads again).
     Connection* claim(std::uint64_t key);
@@ -193,7 +200,9 @@ private:
     // connection writes it as the client takes it (see writeReply).
     static void takeReplyBody(const httplib::Request& request, httplib::Response& response);
 
-    enum class Sent { All, Blocked, Failed };
+    // All sent; Blocked (its turn over, or waiting for a piece); Full (the socket takes no more
+    // now); Failed.
+    enum class Sent { All, Blocked, Full, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
     Sent sendReply(Connection& connection);
     // The connection's buffer of the replies' budget; false while it waits for one.
@@ -225,6 +234,7 @@ private:
     const sys::Clock* replyClock_ = &realClock_;
     BodyBudget bodyBudget_;
     BodyBudget smallBodyBudget_;  // for bodies of at most `smallBodyBytes`
+    SendBuffers sendBuffers_;     // outlives the connections, which give their growth back
     ReplyPieces replyPieces_;     // outlives the connections, which give their pieces back
     int listener_ = -1;
     int epoll_ = -1;

@@ -1,8 +1,11 @@
 #include "tools/demoservice/HttpServer.h"
 
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,8 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <span>
 #include <string>
 #include <thread>
@@ -40,6 +45,12 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    int localPort() const {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
     bool send(const std::string& bytes) {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
@@ -190,6 +201,25 @@ std::vector<RawConnection*> closedOf(const std::vector<std::unique_ptr<RawConnec
         }
     }
     return closed;
+}
+
+// The service's end of the connection from `clientPort` to its `port`, among this process's
+// descriptors (the service runs in the test's process); -1 when there is none.
+int serviceEndOf(int port, int clientPort) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == port &&
+            ntohs(peer.sin_port) == clientPort) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 // How many whole replies of `bodyBytes` each `received` holds, one after the other.
@@ -600,6 +630,97 @@ TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) 
     EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
 
+// What the kernel holds of a connection's replies is bounded as their pieces are: a reader that
+// stops leaves at most the connection's send buffer in the service's socket. The kernel's own
+// tuning once grew it to megabytes a connection, outside every budget, and a thousand slow
+// readers took the machine's TCP memory to its limit.
+TEST_F(HttpServerTest, AReaderThatStopsLeavesAtMostItsSendBufferInTheKernel) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.kernelSendBytes = 128 * 1024;
+    limits.grownKernelSendBytes = 0;  // reading the head, it took all: a buffer may not grow
+    start(limits);
+
+    RawConnection stopped(port_);
+    ASSERT_TRUE(stopped.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(stopped.receiveHeadAnd(0));
+    const int serviceEnd = serviceEndOf(port_, stopped.localPort());
+    ASSERT_GE(serviceEnd, 0);
+    // The service sends until its socket takes no more.
+    for (const auto until = Clock::now() + 10s; Clock::now() < until;) {
+        pollfd entry{serviceEnd, POLLOUT, 0};
+        if (::poll(&entry, 1, 0) == 0) break;
+        std::this_thread::yield();
+    }
+    pollfd entry{serviceEnd, POLLOUT, 0};
+    ASSERT_EQ(::poll(&entry, 1, 0), 0) << "the service's socket still takes bytes";
+    int unsent = 0;
+    ASSERT_EQ(::ioctl(serviceEnd, SIOCOUTQ, &unsent), 0);
+    // The kernel fills the packet it began past the buffer's size, one at most.
+    constexpr std::size_t kLoopbackPacket = 64 * 1024;
+    EXPECT_LE(static_cast<std::size_t>(unsent), limits.kernelSendBytes + kLoopbackPacket);
+
+    // A reader that reads on takes it all, every byte in its place.
+    ASSERT_TRUE(stopped.receiveHeadAnd(kLargeReply, 30s));
+    EXPECT_EQ(misplacedBytes(stopped.received(), 1), 0u);
+}
+
+// Readers that drain their sockets get larger buffers (a wake-up for each 256 KB costs a fast
+// reader CPU the kernel's own tuning spared it), but together the buffers grow by
+// no more than their budget, and each is back to its size once its reply is out.
+TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.kernelSendBytes = 128 * 1024;
+    limits.maxKernelSendBytes = 1024 * 1024;
+    limits.grownKernelSendBytes = 1024 * 1024;
+    start(limits);
+
+    const Readers readers = eightReadersOf("/large", 0);
+    for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
+    std::vector<int> serviceEnds;
+    for (auto& reader : readers) serviceEnds.push_back(serviceEndOf(port_, reader->localPort()));
+    ASSERT_EQ(std::count(serviceEnds.begin(), serviceEnds.end(), -1), 0);
+    const auto kernelBuffer = [](int fd) {
+        int size = 0;
+        socklen_t length = sizeof size;
+        ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
+        return static_cast<std::size_t>(size);
+    };
+    std::atomic<bool> reading = true;
+    std::size_t mostTogether = 0;
+    std::size_t largest = 0;
+    std::jthread watching([&] {
+        const auto look = [&] {
+            std::vector<std::size_t> sizes;
+            for (const int fd : serviceEnds) sizes.push_back(kernelBuffer(fd));
+            return sizes;
+        };
+        while (reading) {
+            // Counted only when nothing changed while the buffers were looked at one by one: a
+            // buffer given back and another grown meanwhile would be counted both.
+            const std::vector<std::size_t> sizes = look();
+            if (sizes != look()) continue;
+            largest = std::max(largest, *std::max_element(sizes.begin(), sizes.end()));
+            mostTogether =
+                std::max(mostTogether, std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}));
+        }
+    });
+    readEachWhole(readers);
+    reading = false;
+    watching.join();
+    // Once each connection answered its next request, each buffer is back to its size.
+    for (auto& reader : readers) {
+        ASSERT_TRUE(reader->send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+        while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
+    }
+    EXPECT_GT(largest, limits.kernelSendBytes) << "no buffer grew";
+    EXPECT_LE(largest, limits.maxKernelSendBytes);
+    EXPECT_LE(mostTogether,
+              serviceEnds.size() * limits.kernelSendBytes + limits.grownKernelSendBytes);
+    for (const int fd : serviceEnds) EXPECT_EQ(kernelBuffer(fd), limits.kernelSendBytes);
+}
+
 // The pieces of replies hold at most the replies' budget however many readers leave them
 // unread: a reply reads its next piece once its reader has taken the last, as much as its
 // socket takes, and one that finds no room waits for a buffer given back. Each reply once kept
@@ -740,7 +861,59 @@ TEST_F(HttpServerTest, DeadlinesCloseSlowHeadsSlowBodiesAndIdleConnections) {
     EXPECT_TRUE(idle.received().starts_with("HTTP/1.1 200")) << idle.received();
     EXPECT_TRUE(idle.received().ends_with("pong"));
 
+    RawConnection silent(port_);
+    EXPECT_FALSE(silent.receiveFor(5s)) << "a new connection that asks nothing";
+
     EXPECT_TRUE(client().Get("/ping"));
+    // Each close is logged with why: they went without a word.
+    EXPECT_EQ(cuts(), (std::vector<std::string>{
+                          "GET /ping: closed: its head did not come whole within 0.3 s",
+                          "POST /echo: closed: its request took over 0.6 s",
+                          "GET /ping: closed: idle 0.3 s after its last reply",
+                          " : closed: no request came within 0.3 s of its accept",
+                      }));
+}
+
+// A head that came in time is answered however late the service reads it: a busy service once
+// closed, at their deadlines, new connections whose heads waited unread in their sockets, with
+// no answer and no log line, while the requests it had read went on.
+TEST_F(HttpServerTest, AHeadThatCameInTimeIsAnsweredThoughTheServiceReadsItLate) {
+    ConnectionLimits limits = patient();
+    limits.workers = 1;  // two connection threads, both held below
+    limits.keepAliveTimeout = 500ms;
+    limits.headerTimeout = 2s;
+    start(limits, {}, stallingPayer());
+
+    // A kept-alive connection, whose idle deadline comes first.
+    RawConnection idle(port_);
+    ASSERT_TRUE(idle.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(idle.receiveHeadAnd(4));
+    const auto idleAnswered = Clock::now();
+    const auto lateConnected = Clock::now();
+    RawConnection late(port_);
+    // Both threads held, the late connection accepted before the second.
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int stall = 1; stall <= 2; ++stall) {
+        held.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(held.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nstall=" +
+            std::to_string(stall) + "&"));
+        ASSERT_TRUE(waitUntilStalled(stall));
+    }
+    const auto lateAccepted = Clock::now();  // at the latest
+    // Once the idle connection's deadline has passed, the late head comes, in its own time.
+    while (Clock::now() < idleAnswered + limits.keepAliveTimeout + 50ms) std::this_thread::yield();
+    ASSERT_TRUE(late.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_LT(Clock::now(), lateConnected + limits.headerTimeout) << "the head came late";
+    // The service looks only after the late connection's deadline.
+    while (Clock::now() < lateAccepted + limits.headerTimeout + 50ms) std::this_thread::yield();
+    letGo(2);
+
+    ASSERT_TRUE(late.receiveHeadAnd(4)) << "dropped: " << late.received();
+    EXPECT_TRUE(late.received().ends_with("pong"));
+    EXPECT_FALSE(idle.receiveFor(5s));
+    EXPECT_EQ(cuts(),
+              std::vector<std::string>{"GET /ping: closed: idle 0.5 s after its last reply"});
 }
 
 TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
@@ -772,8 +945,17 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
 
 // The queue holds as many requests as there may be connections: a burst within the cap waits
 // its turn. A queue of sixteen a worker once answered 503 to a third of 160 clients at once.
+// The limits are those of a service on one core: a queue counted from the cores would be as
+// long as the burst on a machine of thirteen cores or more.
 TEST_F(HttpServerTest, ABurstWithinTheConnectionCapWaitsItsTurn) {
-    ConnectionLimits limits = patient();
+    ConnectionLimits limits;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+        limits = patient();
+    }).join();
     limits.workers = 1;
     limits.maxConnections = 512;
     start(limits);
