@@ -1898,6 +1898,19 @@ protected:
         if (!range.empty()) headers.emplace("Range", range);
         return method == "HEAD" ? client().Head(path, headers) : client().Get(path, headers);
     }
+    // Asks as `ask` does and expects `status`; a part (206), ten bytes of `fill`.
+    httplib::Result expectAnswer(std::string_view method, const std::string& path,
+                                 const std::string& range, int status, char fill) const {
+        const std::string what = std::string(method) + " " + range;
+        auto reply = ask(method, path, range);
+        EXPECT_TRUE(reply) << what;
+        if (!reply) return reply;
+        EXPECT_EQ(reply->status, status) << what;
+        if (status == 206) {
+            EXPECT_EQ(reply->body, std::string(10, fill)) << what;
+        }
+        return reply;
+    }
 
     // Keeps the upload of `path` (its `bytes`) in pieces of the store, as a store made before
     // larger files lay beside it did.
@@ -2285,14 +2298,11 @@ TEST_F(ProfileEndpointsTest, AStoredFileMissingAPieceAnswers500ForTheRepliesThat
         {"GET", "bytes=-10", 206},
     };
     for (const Case& c : cases) {
-        const std::string what = std::string(c.method) + " " + c.range;
-        const auto reply = ask(c.method, path, c.range);
-        ASSERT_TRUE(reply) << what;
-        EXPECT_EQ(reply->status, c.status) << what;
-        if (c.status == 206) {
-            EXPECT_EQ(reply->body, std::string(10, 'p')) << what;
-        } else if (std::string_view(c.method) == "GET") {
-            EXPECT_EQ(replyOf(reply).json["errMsg"].asString(), "文件读取失败") << what;
+        const auto reply = expectAnswer(c.method, path, c.range, c.status, 'p');
+        ASSERT_TRUE(reply);
+        if (c.status != 206 && std::string_view(c.method) == "GET") {
+            EXPECT_EQ(replyOf(reply).json["errMsg"].asString(), "文件读取失败")
+                << c.method << " " << c.range;
         }
     }
     // The log names the bytes that are gone, not those asked for.
@@ -2351,17 +2361,11 @@ TEST_F(ProfileEndpointsTest, AFileBesideTheStoreCutShortAnswers500ForTheRepliesT
         {"GET", "bytes=" + bytes(kCut - 10, kCut - 1), 206, ""},
     };
     for (const Case& c : cases) {
-        const std::string what = std::string(c.method) + " " + c.range;
-        const auto reply = ask(c.method, path, c.range);
-        ASSERT_TRUE(reply) << what;
-        EXPECT_EQ(reply->status, c.status) << what;
-        if (c.status == 206) {
-            EXPECT_EQ(reply->body, std::string(10, 'c')) << what;
-        }
+        ASSERT_TRUE(expectAnswer(c.method, path, c.range, c.status, 'c'));
         if (!c.missing.empty()) {
             EXPECT_TRUE(log_->contains(std::string(c.method) + " " + path + " -> 500 (bytes " +
                                        c.missing + ofSize))
-                << what;
+                << c.method << " " << c.range;
         }
     }
     std::filesystem::remove(beside);

@@ -1,15 +1,15 @@
 #include "tools/demoservice/StoredFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "testing/FileSizeLimit.h"
 #include "testing/SandboxTest.h"
 #include "tools/demoservice/ReplyBytes.h"
 #include "tools/demoservice/StorePool.h"
@@ -40,6 +40,16 @@ std::int64_t countOf(Store& store, const std::string& sql) {
 void leaveRoom(Store& store, std::int64_t bytes) {
     const std::int64_t pages = store.queryOne("PRAGMA page_count")->get("page_count").asInt();
     store.execute("PRAGMA max_page_count = " + std::to_string(pages + bytes / kPageBytes));
+}
+
+// Runs `keep`, which must fail for want of room.
+void expectDiskFull(const std::function<void()>& keep, const char* why) {
+    try {
+        keep();
+        ADD_FAILURE() << why;
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(error.diskFull()) << error.what();
+    }
 }
 
 class StoredFilesTest : public testing::SandboxTest {
@@ -90,12 +100,8 @@ TEST_F(StoredFilesTest, AFileIsKeptWholeOrNotAtAll) {
     Store store(file());
     store.execute(StoredFiles::kSchema);
     leaveRoom(store, 64 * kKB);
-    try {
-        StoredFiles::keepInPieces(store, contentOf(0, 1024 * kKB));
-        FAIL() << "a megabyte fits in 64 KB of room";
-    } catch (const StoreError& error) {
-        EXPECT_TRUE(error.diskFull()) << error.what();
-    }
+    expectDiskFull([&] { StoredFiles::keepInPieces(store, contentOf(0, 1024 * kKB)); },
+                   "a megabyte fits in 64 KB of room");
     EXPECT_EQ(countOf(store, "SELECT COUNT(*) AS n FROM stored_files"), 0);
     EXPECT_EQ(countOf(store, "SELECT COUNT(*) AS n FROM stored_file_pieces"), 0);
     // A smaller file still fits, whole.
@@ -104,28 +110,6 @@ TEST_F(StoredFilesTest, AFileIsKeptWholeOrNotAtAll) {
                                  std::to_string(kept)),
               1);
 }
-
-// While it stands, no file of this process grows past `bytes`: a write past it fails (EFBIG)
-// as one on a full disk does, instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &before_);
-        signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, before_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, signalBefore_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit before_{};
-    void (*signalBefore_)(int) = nullptr;
-};
 
 // The names in the folder beside the store.
 std::vector<std::string> namesBeside(const std::filesystem::path& store) {
@@ -161,13 +145,9 @@ TEST_F(StoredFilesTest, ALargerFileLiesBesideTheStoreWholeOrNotAtAll) {
         EXPECT_TRUE(read == bytes);
     }
     {
-        const FileSizeLimit disk(512 * kKB);
-        try {
-            StoredFiles::keep(store, contentOf(1, 1024 * kKB));
-            FAIL() << "a megabyte written where a file may hold 512 KB";
-        } catch (const StoreError& error) {
-            EXPECT_TRUE(error.diskFull()) << error.what();
-        }
+        const testing::FileSizeLimit disk(512 * kKB);
+        expectDiskFull([&] { StoredFiles::keep(store, contentOf(1, 1024 * kKB)); },
+                       "a megabyte written where a file may hold 512 KB");
     }
     EXPECT_EQ(countOf(store, "SELECT COUNT(*) AS n FROM stored_files"), 1);
     EXPECT_EQ(namesBeside(file()), std::vector<std::string>{row->get("name").asString()});
