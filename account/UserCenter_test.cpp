@@ -1,9 +1,6 @@
 #include "account/UserCenter.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <filesystem>
 
@@ -20,6 +17,7 @@
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/uikit/Application.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -219,28 +217,6 @@ TEST_F(UserCenterTest, FailedWriteKeepsTheUserCurrentAndTheOldFile) {
     EXPECT_EQ(center().currentUserInfo(), man);
 }
 
-// Writes beyond `bytes` fail (EFBIG) while it lives, whoever runs the test, root included.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(UserCenterTest, FailedWriteKeepsThePreviousFileContent) {
     ASSERT_TRUE(center().saveCurrentUser(userFromJson(R"({"uid": "1", "token": "first"})")));
     const auto before = sys::readFile(userFile());
@@ -249,7 +225,7 @@ TEST_F(UserCenterTest, FailedWriteKeepsThePreviousFileContent) {
     const auto second =
         userFromJson(R"({"uid": "2", "token": "second", "nickname": "一个很长的名字"})");
     {
-        const FileSizeLimit limit(64);
+        const testing::FileSizeLimit limit(64);
         EXPECT_FALSE(center().saveCurrentUser(second));
     }
     EXPECT_EQ(sys::readFile(userFile()), before) << "the old record is whole, not cut short";

@@ -8,6 +8,14 @@
 //                                            uploads his two pictures and prints the two
 //                                            routes' signed targets and the pictures' paths,
 //                                            a line each
+//   drapolix_bare_demo_service add-files DIR COUNT
+//                                            keeps COUNT more 8 MB pictures, each of its own
+//                                            bytes, as uploads of the store in DIR (prepared
+//                                            first) and prints their paths, a line each
+//   drapolix_bare_demo_service into-pieces DIR
+//                                            moves every upload of the store in DIR that lies
+//                                            beside it into pieces of the store, where a service
+//                                            before larger files lay beside it reads them
 //   drapolix_bare_demo_service serve DIR     serves them on a free port of 127.0.0.1, printing
 //                                            its base URL first; stops on SIGINT or SIGTERM
 //
@@ -17,6 +25,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -30,12 +39,14 @@
 #include "platform/foundation/PercentEscape.h"
 #include "tools/demoservice/ApiReply.h"
 #include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/RandomHex.h"
 #include "tools/demoservice/ReplyBytes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/Store.h"
 #include "tools/demoservice/StorePool.h"
+#include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/AppSettings.h"
 #include "tools/demoservice/endpoints/Money.h"
 
@@ -143,6 +154,51 @@ int prepare(const std::filesystem::path& folder) {
     return 0;
 }
 
+int addFiles(const std::filesystem::path& folder, int count) {
+    Store store(folder / "demo.sqlite");
+    for (int i = 0; i < count; ++i) {
+        std::string bytes = picture(kLargePicture);
+        const std::string mark = std::to_string(i) + "-" + demoservice::randomHex(8);
+        bytes.replace(4, mark.size(), mark);
+        const std::string name = demoservice::randomHex(16);
+        const std::int64_t file = demoservice::StoredFiles::keep(store, bytes);
+        store.run(
+            "INSERT INTO uploaded_files (name, owner, private, content_type, file)"
+            " VALUES (?, 1001, 0, 'image/jpeg', ?)",
+            {name, file});
+        std::printf("/upload/%s\n", name.c_str());
+    }
+    store.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    return 0;
+}
+
+int intoPieces(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "demo.sqlite";
+    demoservice::StorePool stores(file);
+    const demoservice::StorePool::Lease lease = stores.writer();
+    Store& store = lease.store();
+    for (const demoservice::Row& row :
+         store.query("SELECT u.name AS name FROM uploaded_files AS u JOIN stored_files AS f"
+                     " ON f.id = u.file WHERE f.name IS NOT NULL")) {
+        const std::string name = row.get("name").asString();
+        const auto bytes =
+            demoservice::storedBytes(stores, store, {"uploaded_files", "name", name});
+        std::string whole;
+        if (!bytes || !bytes->read(0, bytes->size(), whole)) return 1;
+        const std::int64_t beside =
+            store.queryOne("SELECT file FROM uploaded_files WHERE name = ?", {name})
+                ->get("file")
+                .asInt();
+        Store::Transaction moving(store);
+        store.run("UPDATE uploaded_files SET file = ? WHERE name = ?",
+                  {demoservice::StoredFiles::keepInPieces(store, whole), name});
+        demoservice::StoredFiles::drop(store, beside);
+        moving.commit();
+    }
+    store.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    return 0;
+}
+
 // The service's road without its objects: the signature over the plain parameters; the log
 // line the dispatcher writes.
 bool signedWell(const httplib::Request& req, const RequestSignature& signature) {
@@ -238,6 +294,12 @@ int main(int argc, char** argv) {
     const std::string mode = argc == 3 ? argv[1] : "";
     if (mode == "prepare") return prepare(argv[2]);
     if (mode == "serve") return serve(argv[2]);
-    std::fputs("usage: drapolix_bare_demo_service prepare|serve DIR\n", stderr);
+    if (mode == "into-pieces") return intoPieces(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "add-files")
+        return addFiles(argv[2], std::atoi(argv[3]));
+    std::fputs(
+        "usage: drapolix_bare_demo_service prepare|serve|into-pieces DIR\n"
+        "       drapolix_bare_demo_service add-files DIR COUNT\n",
+        stderr);
     return 2;
 }

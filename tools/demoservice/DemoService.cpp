@@ -141,12 +141,19 @@ struct Segment {
 };
 
 // Sends the segments as the client takes them, a piece at a time, each read straight into the
-// buffer the connection lends it.
+// buffer the connection lends it; one part of bytes lying in a file of their own goes from the
+// file to the socket.
 void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Segment> segments,
                   const std::string& contentType, httplib::Response& res,
                   std::optional<std::uint64_t> unchangingKey = std::nullopt) {
     std::size_t length = 0;
     for (const Segment& segment : segments) length += segment.size();
+    std::optional<HttpServer::BodyFile> file;
+    if (segments.size() == 1 && segments.front().text.empty()) {
+        if (auto opener = bytes->fileOpener()) {
+            file = HttpServer::BodyFile{std::move(opener), segments.front().part.first};
+        }
+    }
     HttpServer::streamBody(
         res, length, contentType,
         [bytes, segments = std::move(segments)](std::size_t offset, std::span<char> into) {
@@ -169,7 +176,7 @@ void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Se
             }
             return into.empty();
         },
-        unchangingKey);
+        unchangingKey, std::move(file));
 }
 
 std::string contentRange(const ByteRange& part, std::size_t size) {
@@ -260,6 +267,7 @@ void DemoService::Impl::openStore() {
     const auto file = options.dataFolder / kStoreFileName;
     if (options.reset) {
         for (const char* suffix : kStoreSuffixes) std::filesystem::remove(file.string() + suffix);
+        std::filesystem::remove_all(StoredFiles::folderOf(file));
     }
     keepPrivate(options.dataFolder, file);
     stores.emplace(file);
@@ -267,7 +275,7 @@ void DemoService::Impl::openStore() {
     Store& store = lease.store();
     store.execute(SessionTokens::kSchema);
     RequestNonces::prepare(store);
-    store.execute(StoredFiles::kSchema);
+    StoredFiles::prepare(store);
     for (const std::string& statement : definition.tables()) store.execute(statement);
     for (const auto& step : definition.migrations()) step(store);
     for (const std::string& statement : definition.tables()) store.execute(statement);

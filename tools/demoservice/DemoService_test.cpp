@@ -1890,6 +1890,41 @@ protected:
         const std::string url = uploaded.data()["avatar"].asString();
         return url.substr(url.find("/upload/"));
     }
+
+    // A GET or HEAD of `path` asking for `range` ("bytes=..."; the whole when empty).
+    httplib::Result ask(std::string_view method, const std::string& path,
+                        const std::string& range) const {
+        httplib::Headers headers;
+        if (!range.empty()) headers.emplace("Range", range);
+        return method == "HEAD" ? client().Head(path, headers) : client().Get(path, headers);
+    }
+    // Asks as `ask` does and expects `status`; a part (206), ten bytes of `fill`.
+    httplib::Result expectAnswer(std::string_view method, const std::string& path,
+                                 const std::string& range, int status, char fill) const {
+        const std::string what = std::string(method) + " " + range;
+        auto reply = ask(method, path, range);
+        EXPECT_TRUE(reply) << what;
+        if (!reply) return reply;
+        EXPECT_EQ(reply->status, status) << what;
+        if (status == 206) {
+            EXPECT_EQ(reply->body, std::string(10, fill)) << what;
+        }
+        return reply;
+    }
+
+    // Keeps the upload of `path` (its `bytes`) in pieces of the store, as a store made before
+    // larger files lay beside it did.
+    void keepInPiecesOfTheStore(const std::string& path, const std::string& bytes) {
+        Store store(folder_ / "demo.sqlite");
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::int64_t before =
+            stored("SELECT file AS n FROM uploaded_files WHERE name = ?", {name});
+        store.run("UPDATE uploaded_files SET file = ? WHERE name = ?",
+                  {StoredFiles::keepInPieces(store, bytes), name});
+        StoredFiles::drop(store, before);
+        // Its pages in the store file itself, not in the log.
+        store.checkpoint();
+    }
 };
 
 TEST_F(ProfileEndpointsTest, ListsOfStylesJobsAndStarSigns) {
@@ -2134,10 +2169,12 @@ TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsReadCutsTheReplyAndNeverMixes
         << "the next reply sends the new picture";
 }
 
-// What this process (the service runs in it) has read from files and written to them so far.
+// What this process (the service runs in it) has read from files and written to them so far,
+// and its read calls.
 struct FileTraffic {
     std::size_t read = 0;
     std::size_t written = 0;
+    std::size_t readCalls = 0;
 };
 FileTraffic fileTraffic() {
     FileTraffic traffic;
@@ -2149,45 +2186,63 @@ FileTraffic fileTraffic() {
     };
     traffic.read = field("rchar: ");
     traffic.written = field("wchar: ");
+    traffic.readCalls = field("syscr: ");
     return traffic;
 }
 
-// A reply of a stored file writes nothing anywhere and reads what it sends, once: a HEAD reads
-// no piece of it, a range the piece its bytes lie in, a whole reply each piece once.
+// A reply of a stored file writes nothing but the socket and reads what it sends, once: a HEAD
+// reads no byte of it, a range the bytes (or the piece) they lie in, a whole reply each byte
+// once. A file beside the store goes from the kernel's cache to the socket in a few calls (it
+// took 226 read calls for 8 MB through the store's pages), and the next reply's again; the
+// pieces of a file in the store that the last reply read serve the next one (a file never
+// changes).
 TEST_F(ProfileEndpointsTest, AStoredFileIsSentWithoutWritingAndReadsOnlyWhatItSends) {
     start();
+    const std::string token = signIn("13800000001");
     const std::string jpeg = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'j');
-    const std::string path = uploadedAvatar(signIn("13800000001"), jpeg);
     constexpr std::size_t kLittle = 128 * 1024;  // the store's index pages and a piece
+    // The request's row, a look at the file, the count itself; in the store, its pieces' rows
+    // looked at too, a page a call.
+    constexpr std::size_t kFewCalls = 16;
+    constexpr std::size_t kFewCallsInPieces = 48;
+    // A piece (256 KB at most) in blocks of 64 KB and the tables' pages.
+    constexpr std::size_t kCallsInPieces = (7 * 1024 * 1024 / (256 * 1024) + 1) * 8;
     struct Case {
         const char* method;
         const char* range;
         int status;
         std::size_t bodyBytes;
         std::size_t mayRead;
+        std::size_t mayCall;
     };
-    const Case cases[] = {
-        {"HEAD", "", 200, 0, kLittle},
-        {"GET", "bytes=0-0", 206, 1, kLittle},
-        {"GET", "bytes=-1", 206, 1, kLittle},
-        {"GET", "bytes=4000000-4000009", 206, 10, kLittle},
-        {"GET", "", 200, jpeg.size(), jpeg.size() + kLittle},
-        // The pieces the last reply read serve the next one (a file never changes).
-        {"GET", "", 200, jpeg.size(), kLittle},
-    };
-    for (const Case& c : cases) {
-        const std::string what = std::string(c.method) + " " + c.range;
-        httplib::Headers headers;
-        if (*c.range) headers.emplace("Range", c.range);
-        const FileTraffic before = fileTraffic();
-        const auto reply = std::string_view(c.method) == "HEAD" ? client().Head(path, headers)
-                                                                : client().Get(path, headers);
-        const FileTraffic after = fileTraffic();
-        ASSERT_TRUE(reply) << what;
-        EXPECT_EQ(reply->status, c.status) << what;
-        EXPECT_EQ(reply->body.size(), c.bodyBytes) << what;
-        EXPECT_LT(after.written - before.written, 16 * 1024u) << what << ": written for a reply";
-        EXPECT_LT(after.read - before.read, c.mayRead) << what << ": read for a reply";
+    for (const bool inPieces : {false, true}) {
+        const std::string path = uploadedAvatar(token, jpeg);
+        if (inPieces) keepInPiecesOfTheStore(path, jpeg);
+        const std::size_t few = inPieces ? kFewCallsInPieces : kFewCalls;
+        const std::size_t wholeCalls = inPieces ? kCallsInPieces : kFewCalls;
+        const Case cases[] = {
+            {"HEAD", "", 200, 0, kLittle, few},
+            {"GET", "bytes=0-0", 206, 1, kLittle, few},
+            {"GET", "bytes=-1", 206, 1, kLittle, few},
+            {"GET", "bytes=4000000-4000009", 206, 10, kLittle, few},
+            {"GET", "", 200, jpeg.size(), jpeg.size() + kLittle, wholeCalls},
+            {"GET", "", 200, jpeg.size(), inPieces ? kLittle : jpeg.size() + kLittle, few},
+        };
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(inPieces ? "in pieces: " : "beside: ") + c.method + " " + c.range;
+            const FileTraffic before = fileTraffic();
+            const auto reply = ask(c.method, path, c.range);
+            const FileTraffic after = fileTraffic();
+            ASSERT_TRUE(reply) << what;
+            EXPECT_EQ(reply->status, c.status) << what;
+            EXPECT_EQ(reply->body.size(), c.bodyBytes) << what;
+            // A body sent from a file counts as written (to the socket).
+            EXPECT_LT(after.written - before.written, c.bodyBytes + 16 * 1024)
+                << what << ": written for a reply";
+            EXPECT_LT(after.read - before.read, c.mayRead) << what << ": read for a reply";
+            EXPECT_LE(after.readCalls - before.readCalls, c.mayCall) << what << ": read calls";
+        }
     }
 }
 
@@ -2214,12 +2269,14 @@ TEST_F(ProfileEndpointsTest, AStoredFileThatCannotBeReadIsAServerErrorInTheLog) 
 
 // A reply needing a piece the store lacks answers 500 before its status line, logged: a GET
 // answered 200 and was cut where the piece was missing, and a range inside it 206 with no
-// bytes. A range whose pieces are all there is still answered.
+// bytes. A range whose pieces are all there is still answered. The file lies in pieces of the
+// store, as every file of a store made before did.
 TEST_F(ProfileEndpointsTest, AStoredFileMissingAPieceAnswers500ForTheRepliesThatNeedIt) {
     start();
     const std::string jpeg = std::string(kJpeg) + std::string(1024 * 1024, 'p');
     const std::string path = uploadedAvatar(signIn("13800000001"), jpeg);
     constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
+    keepInPiecesOfTheStore(path, jpeg);
     {
         Store store(folder_ / "demo.sqlite");
         store.run("DELETE FROM stored_file_pieces WHERE n = 8");
@@ -2241,17 +2298,11 @@ TEST_F(ProfileEndpointsTest, AStoredFileMissingAPieceAnswers500ForTheRepliesThat
         {"GET", "bytes=-10", 206},
     };
     for (const Case& c : cases) {
-        const std::string what = std::string(c.method) + " " + c.range;
-        httplib::Headers headers;
-        if (!c.range.empty()) headers.emplace("Range", c.range);
-        const auto reply = std::string_view(c.method) == "HEAD" ? client().Head(path, headers)
-                                                                : client().Get(path, headers);
-        ASSERT_TRUE(reply) << what;
-        EXPECT_EQ(reply->status, c.status) << what;
-        if (c.status == 206) {
-            EXPECT_EQ(reply->body, std::string(10, 'p')) << what;
-        } else if (std::string_view(c.method) == "GET") {
-            EXPECT_EQ(replyOf(reply).json["errMsg"].asString(), "文件读取失败") << what;
+        const auto reply = expectAnswer(c.method, path, c.range, c.status, 'p');
+        ASSERT_TRUE(reply);
+        if (c.status != 206 && std::string_view(c.method) == "GET") {
+            EXPECT_EQ(replyOf(reply).json["errMsg"].asString(), "文件读取失败")
+                << c.method << " " << c.range;
         }
     }
     // The log names the bytes that are gone, not those asked for.
@@ -2273,6 +2324,54 @@ TEST_F(ProfileEndpointsTest, AStoredFileMissingAPieceAnswers500ForTheRepliesThat
     EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
                                range(8 * kPiece, 9 * kPiece - 1) + ", " +
                                range(16 * kPiece, jpeg.size() - 1) + ofSize));
+}
+
+// A file beside the store that lacks bytes its row promises (cut short, or gone) answers 500
+// for the replies that need them, before the status line, its log line naming the bytes
+// missing; a range within what is there is still answered.
+TEST_F(ProfileEndpointsTest, AFileBesideTheStoreCutShortAnswers500ForTheRepliesThatNeedIt) {
+    start();
+    const std::string jpeg = std::string(kJpeg) + std::string(1024 * 1024, 'c');
+    const std::string path = uploadedAvatar(signIn("13800000001"), jpeg);
+    const auto beside = [&] {
+        Store store(folder_ / "demo.sqlite");
+        return StoredFiles::folderOf(folder_ / "demo.sqlite") /
+               store
+                   .queryOne(
+                       "SELECT f.name FROM uploaded_files AS u JOIN stored_files AS f"
+                       " ON f.id = u.file")
+                   ->get("name")
+                   .asString();
+    }();
+    constexpr std::size_t kCut = 600 * 1024;
+    std::filesystem::resize_file(beside, kCut);
+    const auto bytes = [](std::size_t first, std::size_t last) {
+        return std::to_string(first) + "-" + std::to_string(last);
+    };
+    const std::string ofSize = " of " + std::to_string(jpeg.size()) + " missing from the store)";
+    const struct Case {
+        const char* method;
+        std::string range;
+        int status;
+        std::string missing;  // in the log line
+    } cases[] = {
+        {"GET", "", 500, bytes(kCut, jpeg.size() - 1)},
+        {"HEAD", "", 500, bytes(kCut, jpeg.size() - 1)},
+        {"GET", "bytes=" + bytes(kCut - 5, kCut + 4), 500, bytes(kCut, kCut + 4)},
+        {"GET", "bytes=" + bytes(kCut - 10, kCut - 1), 206, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(expectAnswer(c.method, path, c.range, c.status, 'c'));
+        if (!c.missing.empty()) {
+            EXPECT_TRUE(log_->contains(std::string(c.method) + " " + path + " -> 500 (bytes " +
+                                       c.missing + ofSize))
+                << c.method << " " << c.range;
+        }
+    }
+    std::filesystem::remove(beside);
+    EXPECT_EQ(client().Get(path)->status, 500) << "gone";
+    EXPECT_TRUE(
+        log_->contains("GET " + path + " -> 500 (bytes " + bytes(0, jpeg.size() - 1) + ofSize));
 }
 
 // The page limit every store connection opened while a SmallDisk stands without a file system

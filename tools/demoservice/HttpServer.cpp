@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <sys/uio.h>
@@ -222,6 +223,7 @@ struct HttpServer::Connection {
     std::size_t replyBodyEnd = 0;
     ReplyPieces& pieces;
     std::optional<std::uint64_t> replyKey;  // the body's bytes never change under it
+    std::optional<HttpServer::BodyFile> replyFile;  // the body is sent from it when set
     std::optional<ReplyPieces::Piece> piece;
     std::optional<ReplyPieces::Shared> shared;  // sent instead of `piece` when set
     std::size_t pieceLength = 0;
@@ -239,6 +241,7 @@ struct HttpServer::Connection {
     HttpServer::BodyReader offeredBody;
     std::size_t offeredLength = 0;
     std::optional<std::uint64_t> offeredKey;
+    std::optional<HttpServer::BodyFile> offeredFile;
     bool lastReply = false;  // the connection is drained and closed after it
     // What its reader is measured by, counted over the whole connection, every reply: a reply
     // pipelined behind another starts while the kernel still holds the first one's tail, which
@@ -1344,6 +1347,7 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     serving_ = nullptr;
     connection.offeredBody = nullptr;  // a reply that came out otherwise
     connection.offeredKey.reset();
+    connection.offeredFile.reset();
     connection.nextRequest();
     if (!answered) {
         sendNow(connection.fd, connection.out);  // what the parser answered before it gave up
@@ -1367,7 +1371,8 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
 
 void HttpServer::streamBody(httplib::Response& response, std::size_t length,
                             const std::string& contentType, BodyReader reader,
-                            std::optional<std::uint64_t> unchangingKey) {
+                            std::optional<std::uint64_t> unchangingKey,
+                            std::optional<BodyFile> file) {
     Connection* const connection = serving_;
     if (!connection) {
         response.set_content_provider(
@@ -1385,6 +1390,7 @@ void HttpServer::streamBody(httplib::Response& response, std::size_t length,
     connection->offeredBody = std::move(reader);
     connection->offeredLength = length;
     connection->offeredKey = unchangingKey;
+    connection->offeredFile = std::move(file);
 }
 
 void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
@@ -1393,9 +1399,11 @@ void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Respons
     BodyReader offered = std::exchange(connection->offeredBody, nullptr);
     const std::string length = std::to_string(std::exchange(connection->offeredLength, 0));
     const std::optional<std::uint64_t> key = std::exchange(connection->offeredKey, std::nullopt);
+    std::optional<BodyFile> file = std::exchange(connection->offeredFile, std::nullopt);
     if (request.method != "HEAD" && response.body.empty()) {
         connection->replyBody = std::move(offered);
         connection->replyKey = key;
+        connection->replyFile = std::move(file);
         connection->replyBodyOffset = 0;
         connection->replyBodyEnd = std::stoull(length);
         return;
@@ -1410,6 +1418,7 @@ void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Respons
 }
 
 HttpServer::Sent HttpServer::sendReply(Connection& connection) {
+    if (connection.replyFile) return sendFileReply(connection);
     for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
         if (connection.pieceSent == connection.pieceLength) {
             // Its reader has it all: the buffer goes back for the next piece, this one's or
@@ -1458,6 +1467,52 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
         const std::size_t ofOut = std::min(taken, connection.out.size() - connection.outSent);
         connection.outSent += ofOut;
         connection.pieceSent += taken - ofOut;
+    }
+    return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
+}
+
+// The head goes first, marked as followed by more so that it leaves with the body's first
+// bytes; the file is opened for the turn alone, so a reply waiting for its reader holds no
+// descriptor, and one whose file was dropped meanwhile ends where it was.
+HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
+    const int more = connection.replyBodyOffset < connection.replyBodyEnd ? MSG_MORE : 0;
+    while (connection.outSent < connection.out.size()) {
+        const ssize_t sent =
+            ::send(connection.fd, connection.out.data() + connection.outSent,
+                   connection.out.size() - connection.outSent, MSG_NOSIGNAL | MSG_DONTWAIT | more);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
+        if (sent <= 0) return Sent::Failed;
+        connection.outSent += static_cast<std::size_t>(sent);
+        connection.sent += static_cast<std::size_t>(sent);
+    }
+    connection.out.clear();
+    connection.outSent = 0;
+    if (connection.replyBodyOffset == connection.replyBodyEnd) return Sent::All;
+    const int file = connection.replyFile->open();
+    if (file < 0) return Sent::Failed;
+    const struct Closed {
+        int fd;
+        ~Closed() { ::close(fd); }
+    } closed{file};
+    for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
+        auto at = static_cast<off_t>(connection.replyFile->start + connection.replyBodyOffset);
+        const std::size_t left = connection.replyBodyEnd - connection.replyBodyOffset;
+        const ssize_t sent =
+            ::sendfile(connection.fd, file, &at, std::min(left, kReplyBytesPerTurn - turn));
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
+        if (sent == 0) {
+            logCut(connection.requestLine, "its file ended at " +
+                                               std::to_string(connection.replyBodyOffset) + " of " +
+                                               std::to_string(connection.replyBodyEnd) + " bytes");
+        }
+        if (sent <= 0) return Sent::Failed;
+        const auto taken = static_cast<std::size_t>(sent);
+        connection.replyBodyOffset += taken;
+        connection.sent += taken;
+        turn += taken;
+        if (connection.replyBodyOffset == connection.replyBodyEnd) return Sent::All;
     }
     return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
 }
@@ -1594,6 +1649,7 @@ HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
     connection.socketFull = false;
     connection.sendBuffer = sendBuffers_.shrink(connection.fd, connection.sendBuffer);
     connection.replyBody = nullptr;
+    connection.replyFile.reset();
     connection.piece.reset();
     // Its shared pieces stay a while for the next replies; the reply timer gives them back.
     if (std::exchange(connection.replyKey, std::nullopt)) {

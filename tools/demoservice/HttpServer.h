@@ -67,6 +67,16 @@ public:
     // are gone, which ends the reply short. Called on the connection threads, one call at a time.
     using BodyReader = std::function<bool(std::size_t offset, std::span<char> into)>;
 
+    // Where a body's bytes lie in a file: the connection sends them from there (sendfile), so
+    // the kernel hands the file's pages to the socket with no copy through the process and the
+    // reply holds no buffer. `open` opens the file for one turn of sending (a descriptor the
+    // connection closes after it; -1 when the file is gone, which ends the reply short);
+    // `start` is where the body's first byte lies in it.
+    struct BodyFile {
+        std::function<int()> open;
+        std::size_t start = 0;
+    };
+
     // The parser never sees a "Range" field: it would build a reply of every part asked for
     // in memory. Handlers find its value under this name and answer ranges themselves.
     static constexpr std::string_view kRangeField = "X-Asked-Range";
@@ -115,10 +125,12 @@ public:
     // head and the connection the body, each piece read into a buffer of the replies' budget;
     // elsewhere the parser's own content provider sends it. Bytes that never change under
     // `unchangingKey` (a stored file's id) are read a piece once for every reply sending them
-    // at the time, each piece sent from the one buffer (see ReplyPieces).
+    // at the time, each piece sent from the one buffer (see ReplyPieces). Bytes lying in a
+    // `file` are sent from it instead, `reader` serving only where the parser sends the body.
     static void streamBody(httplib::Response& response, std::size_t length,
                            const std::string& contentType, BodyReader reader,
-                           std::optional<std::uint64_t> unchangingKey = std::nullopt);
+                           std::optional<std::uint64_t> unchangingKey = std::nullopt,
+                           std::optional<BodyFile> file = std::nullopt);
     // How long a shared piece no reply holds stays for the next reply of the same bytes, on
     // the reply clock.
     static constexpr std::chrono::seconds kKeepIdleSharedPieces{2};
@@ -205,6 +217,9 @@ private:
     enum class Sent { All, Blocked, Full, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
     Sent sendReply(Connection& connection);
+    // Sends what the socket takes of a reply whose body lies in a file: the head, then the
+    // body from the file.
+    Sent sendFileReply(Connection& connection);
     // The connection's buffer of the replies' budget; false while it waits for one.
     bool takePiece(Connection& connection);
     // Reads the body's bytes at `offset` into the connection's buffer; false when they are gone.

@@ -1,11 +1,13 @@
 #include "tools/demoservice/HttpServer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -300,6 +303,24 @@ protected:
                                        return true;
                                    });
         });
+        // The same bytes lying in a file after a prefix of its own; and a file holding half.
+        for (const auto& served : {std::pair{"/file", &file_}, {"/short-file", &shortFile_}}) {
+            server_->Get(served.first, [file = served.second](const httplib::Request&,
+                                                              httplib::Response& res) {
+                if (!*file) return;
+                const int fd = (*file)->fd;
+                HttpServer::streamBody(
+                    res, kLargeReply, "application/octet-stream",
+                    [fd](std::size_t offset, std::span<char> into) {
+                        return ::pread(fd, into.data(), into.size(),
+                                       static_cast<off_t>(kFilePrefix + offset)) ==
+                               static_cast<ssize_t>(into.size());
+                    },
+                    std::nullopt,
+                    HttpServer::BodyFile{[fd] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); },
+                                         kFilePrefix});
+            });
+        }
         server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
         });
@@ -456,6 +477,20 @@ protected:
         }
     }
 
+    // A file in memory holding kFilePrefix bytes, then the first `bodyBytes` of /large's body.
+    struct MemoryFile {
+        explicit MemoryFile(std::size_t bodyBytes) : fd(::memfd_create("body", MFD_CLOEXEC)) {
+            std::string bytes(kFilePrefix, '#');
+            for (std::size_t i = 0; i < bodyBytes; ++i) bytes += largeByte(i);
+            EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
+        ~MemoryFile() { ::close(fd); }
+        MemoryFile(const MemoryFile&) = delete;
+        MemoryFile& operator=(const MemoryFile&) = delete;
+        const int fd;
+    };
+    static constexpr std::size_t kFilePrefix = 100;
+
     // The cuts the service logged so far.
     std::vector<std::string> cuts() {
         std::lock_guard lock(cutsMutex_);
@@ -465,6 +500,9 @@ protected:
     // What replies' readers are measured by: the tests move it on as their readers read.
     sys::ManualClock replyClock_;
     std::atomic<std::size_t> unchangingRead_ = 0;
+    // Made by the tests that ask for them, before start().
+    std::optional<MemoryFile> file_;
+    std::optional<MemoryFile> shortFile_;
     int port_ = 0;
     std::mutex cutsMutex_;
     std::vector<std::string> cuts_;
@@ -789,6 +827,43 @@ TEST_F(HttpServerTest, RepliesOfUnchangingBytesWaitingForABufferGoOnWithASharedP
     if (HasFatalFailure()) return;
     EXPECT_LE(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes);
     EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
+// A body lying in a file goes from the file to the socket: its replies take no buffer of the
+// budget however slowly their readers read (within a budget of two pieces, eight readers each
+// waited their turn for a buffer), every byte in its place, two pipelined replies whole; a file
+// that ends before the body does cuts the reply where it ends, logged.
+TEST_F(HttpServerTest, RepliesOfAFileSendItWithoutABufferAndEndWhereItEnds) {
+    file_.emplace(kLargeReply);
+    shortFile_.emplace(kLargeReply / 2);
+    start(twoPiecesHeldAtMost());
+
+    const Readers readers = eightReadersOf("/file", 4096);
+    for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
+    readEachWhole(readers);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(server_->mostHeldReplyBytes(), 0u) << "buffers taken for a file's body";
+
+    RawConnection pipelining(port_, "127.0.0.1", 16 * 1024);
+    ASSERT_TRUE(
+        pipelining.send("GET /file HTTP/1.1\r\nHost: x\r\n\r\n"
+                        "GET /file HTTP/1.1\r\nHost: x\r\n\r\n"));
+    for (const auto until = Clock::now() + 60s;
+         wholeReplies(pipelining.received(), kLargeReply) < 2 && Clock::now() < until;) {
+        ASSERT_TRUE(pipelining.receiveFor(10ms)) << pipelining.received().size() << " bytes";
+    }
+    ASSERT_EQ(wholeReplies(pipelining.received(), kLargeReply), 2u);
+    EXPECT_EQ(misplacedBytes(pipelining.received(), 2), 0u);
+
+    RawConnection cut(port_);
+    ASSERT_TRUE(cut.send("GET /short-file HTTP/1.1\r\nHost: x\r\n\r\n"));
+    for (const auto until = Clock::now() + 60s; Clock::now() < until;) {
+        if (!cut.receiveFor(10ms)) break;
+    }
+    const std::size_t body = cut.received().find("\r\n\r\n") + 4;
+    EXPECT_EQ(cut.received().size() - body, kLargeReply / 2) << "sent up to the file's end";
+    EXPECT_EQ(cuts(), std::vector<std::string>{"GET /short-file: its file ended at 4194304 of "
+                                               "8388608 bytes"});
 }
 
 TEST_F(HttpServerTest, ConnectionsLoopingOnKeptAliveRequestsLeaveRoomForOthers) {

@@ -1,7 +1,13 @@
 #include "tools/demoservice/ReplyBytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+#include <system_error>
 
 #include "tools/demoservice/ReadAhead.h"
 #include "tools/demoservice/ServiceLog.h"
@@ -11,12 +17,25 @@
 namespace demoservice {
 namespace {
 
-// The stored file a row names: its id ("id", null when the store lacks it) and size ("size").
+// The stored file a row names: its id ("id", null when the store lacks it), size ("size") and
+// name beside the store ("name", null for a file held in the store).
 std::string fileRowQuery(const StoredFileRow& where) {
-    return "SELECT f.id AS id, f.size AS size FROM " + quoteIdentifier(where.table) +
+    return "SELECT f.id AS id, f.size AS size, f.name AS name FROM " +
+           quoteIdentifier(where.table) +
            " AS t LEFT JOIN stored_files AS f ON f.id = t.file WHERE t." +
            quoteIdentifier(where.keyColumn) + " = ?";
 }
+
+// A descriptor closed when it goes out of scope.
+struct OpenFile {
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    const int fd;
+};
 
 class SharedBytes final : public ReplyBytes {
 public:
@@ -32,14 +51,16 @@ private:
     const std::shared_ptr<const std::string> bytes_;
 };
 
-// A stored file, each read a short read transaction of its own on a connection leased for it
-// alone: the pieces of a file never change, so a read holds the bytes the reply began with or
-// fails. A file still being moved out of a row of an older store is read from that row, whose
-// bytes are the same.
+// A stored file. One kept beside the store is read straight into the caller's buffer, opened
+// by its name for each read: a file dropped meanwhile is gone by then, and a reply holds no
+// descriptor while its reader takes its time. One held in the store is read in a short read
+// transaction of its own on a connection leased for it alone. Either way the bytes of a file
+// never change, so a read holds the bytes the reply began with or fails.
 class StoredFileBytes final : public ReplyBytes {
 public:
-    StoredFileBytes(StorePool& stores, std::int64_t file, std::size_t size)
-        : stores_(stores), file_(file), size_(size) {}
+    StoredFileBytes(StorePool& stores, std::int64_t file, std::size_t size,
+                    std::optional<std::string> name)
+        : stores_(stores), file_(file), size_(size), name_(std::move(name)) {}
 
     std::size_t size() const override { return size_; }
 
@@ -47,14 +68,28 @@ public:
         return static_cast<std::uint64_t>(file_);
     }
 
+    std::function<int()> fileOpener() const override {
+        if (!name_) return {};
+        return [&stores = stores_, file = file_, name = *name_] {
+            try {
+                const int opened = openBeside(stores, name);
+                if (opened < 0) logDropped(file);
+                return opened;
+            } catch (const StoreError& error) {
+                logUnreadable(file, error);
+                return -1;
+            }
+        };
+    }
+
     bool read(std::size_t offset, std::span<char> into) const override {
         if (offset > size_ || into.size() > size_ - offset) return false;
         if (into.empty()) return true;
         try {
-            if (readBytes(offset, into)) return true;
-            writeLog("stored file " + std::to_string(file_) + " dropped while a reply sent it");
+            if (name_ ? readBeside(offset, into) : readInStore(offset, into)) return true;
+            logDropped(file_);
         } catch (const StoreError& error) {
-            writeLog("stored file " + std::to_string(file_) + " unreadable: " + error.what());
+            logUnreadable(file_, error);
         }
         return false;
     }
@@ -64,15 +99,45 @@ public:
         if (offset > size_) return {{offset, length}};
         const std::size_t count = std::min(length, size_ - offset);
         if (count == 0) return {};
-        const Pieces wanted(offset, count);
+        return name_ ? missingBeside(offset, count) : missingInStore(store, offset, count);
+    }
+
+private:
+    static constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
+
+    static void addGap(std::vector<ByteRange>& gaps, ByteRange gap) {
+        if (!gaps.empty() && gaps.back().first + gaps.back().length == gap.first) {
+            gaps.back().length += gap.length;
+        } else {
+            gaps.push_back(gap);
+        }
+    }
+
+    // The file beside the store: what of [offset, offset + count) lies past its end.
+    std::vector<ByteRange> missingBeside(std::size_t offset, std::size_t count) const {
+        struct stat status {};
+        const int folder = stores_.filesFolder();
+        if (folder < 0 || ::fstatat(folder, name_->c_str(), &status, 0) != 0) {
+            if (folder >= 0 && errno != ENOENT) throwFailed("cannot look at", *name_);
+            return {{offset, count}};
+        }
+        const auto held = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+        const std::size_t from = std::max(offset, held);
+        if (from >= offset + count) return {};
+        return {{from, offset + count - from}};
+    }
+
+    std::vector<ByteRange> missingInStore(Store& store, std::size_t offset,
+                                          std::size_t count) const {
+        const std::size_t first = offset / kPiece;
+        const std::size_t last = (offset + count - 1) / kPiece;
         const std::vector<Row> present = store.query(
             "SELECT n, length(bytes) AS bytes FROM stored_file_pieces"
             " WHERE file = ? AND n BETWEEN ? AND ? ORDER BY n",
-            {file_, static_cast<std::int64_t>(wanted.first),
-             static_cast<std::int64_t>(wanted.last)});
+            {file_, static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)});
         std::vector<ByteRange> gaps;
         std::size_t next = 0;  // into `present`
-        for (std::size_t n = wanted.first; n <= wanted.last; ++n) {
+        for (std::size_t n = first; n <= last; ++n) {
             const std::size_t start = n * kPiece;
             const std::size_t end = std::min(size_, start + kPiece);
             std::size_t held = 0;
@@ -88,87 +153,71 @@ public:
         return gaps.empty() || heldByOldRow(store) ? std::vector<ByteRange>() : gaps;
     }
 
-private:
-    static constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
-
-    // The pieces [first, last] that bytes [offset, offset + count) lie in.
-    struct Pieces {
-        Pieces(std::size_t offset, std::size_t count)
-            : first(offset / kPiece), last((offset + count - 1) / kPiece) {}
-        std::size_t count() const { return last - first + 1; }
-        std::size_t first;
-        std::size_t last;
-    };
-
-    static void addGap(std::vector<ByteRange>& gaps, ByteRange gap) {
-        if (!gaps.empty() && gaps.back().first + gaps.back().length == gap.first) {
-            gaps.back().length += gap.length;
-        } else {
-            gaps.push_back(gap);
-        }
-    }
-
     // Whether the file, not yet moved whole, is all in its row of an older store.
     bool heldByOldRow(Store& store) const {
-        const auto old = oldRow(store);
+        const auto old =
+            store.queryOne("SELECT source, row FROM stored_file_sources WHERE file = ?", {file_});
         if (!old) return false;
-        const auto row = store.queryOne(
-            "SELECT length(bytes) AS size FROM " + quoteIdentifier(old->table) + " WHERE rowid = ?",
-            {old->rowid});
+        const auto row =
+            store.queryOne("SELECT length(bytes) AS size FROM " +
+                               quoteIdentifier(old->get("source").asString()) + " WHERE rowid = ?",
+                           {old->get("row")});
         return row && row->get("size").isInt() &&
                static_cast<std::size_t>(row->get("size").asInt()) == size_;
     }
 
-    // The row of an older store's table that holds the file while it is moved.
-    struct OldRow {
-        std::string table;
-        std::int64_t rowid;
-    };
-    std::optional<OldRow> oldRow(Store& store) const {
-        const auto row =
-            store.queryOne("SELECT source, row FROM stored_file_sources WHERE file = ?", {file_});
-        if (!row) return std::nullopt;
-        return OldRow{row->get("source").asString(), row->get("row").asInt()};
+    [[noreturn]] static void throwFailed(const char* what, const std::string& name) {
+        throw StoreError(std::string(what) + " " + name + ": " +
+                         std::system_category().message(errno));
     }
 
-    // Fills `into` with the bytes from `offset`; false when the store no longer holds them all.
-    bool readBytes(std::size_t offset, std::span<char> into) const {
-        const std::size_t count = into.size();
-        const Pieces wanted(offset, count);
-        const StorePool::Lease lease = stores_.reader();
-        Store& store = lease.store();
-        // One snapshot: the pieces read are the rows found.
-        const Store::Transaction snapshot(store, Store::Transaction::Kind::Read);
-        const std::vector<Row> pieces = store.query(
-            "SELECT rowid AS id FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?"
-            " ORDER BY n",
-            {file_, static_cast<std::int64_t>(wanted.first),
-             static_cast<std::int64_t>(wanted.last)});
-        if (pieces.size() != wanted.count()) {
-            const auto old = oldRow(store);
-            if (!old) return false;
-            const ReadAheadScope readAhead(count);
-            Store::BlobReader reader(store, old->table, "bytes");
-            return reader.read(old->rowid, offset, into);
-        }
-        // The bytes' pages are read ahead, a block a call, inside the snapshot.
-        const ReadAheadScope readAhead(count);
-        Store::BlobReader reader(store, "stored_file_pieces", "bytes");
-        for (std::size_t n = wanted.first; n <= wanted.last; ++n) {
-            const std::size_t start = n * kPiece;
-            const std::size_t from = std::max(offset, start) - start;
-            const std::size_t to = std::min(offset + count, start + kPiece) - start;
-            if (!reader.read(pieces[n - wanted.first].get("id").asInt(), from,
-                             into.subspan(start + from - offset, to - from))) {
-                return false;
-            }
+    static void logDropped(std::int64_t file) {
+        writeLog("stored file " + std::to_string(file) + " dropped while a reply sent it");
+    }
+    static void logUnreadable(std::int64_t file, const StoreError& error) {
+        writeLog("stored file " + std::to_string(file) + " unreadable: " + error.what());
+    }
+
+    // The file `name` beside the store, opened to read; -1 when it is gone. Throws StoreError.
+    static int openBeside(const StorePool& stores, const std::string& name) {
+        const int folder = stores.filesFolder();
+        if (folder < 0) return -1;
+        const int opened = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (opened < 0 && errno != ENOENT) throwFailed("cannot open", name);
+        return opened;
+    }
+
+    // Reads the file beside the store into `into`: an open, a read a piece, a close. False when
+    // the file is gone or shorter than its row says.
+    bool readBeside(std::size_t offset, std::span<char> into) const {
+        const OpenFile file(openBeside(stores_, *name_));
+        if (file.fd < 0) return false;
+        for (std::size_t done = 0; done < into.size();) {
+            const ssize_t n = ::pread(file.fd, into.data() + done, into.size() - done,
+                                      static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throwFailed("cannot read", *name_);
+            if (n == 0) return false;
+            done += static_cast<std::size_t>(n);
         }
         return true;
+    }
+
+    // Reads the file's pieces (or its old row) in one snapshot, their pages read ahead a block
+    // a call.
+    bool readInStore(std::size_t offset, std::span<char> into) const {
+        const StorePool::Lease lease = stores_.reader();
+        Store& store = lease.store();
+        const Store::Transaction snapshot(store, Store::Transaction::Kind::Read);
+        const ReadAheadScope readAhead(into.size());
+        return StoredFiles::readInStore(store, file_, offset, into);
     }
 
     StorePool& stores_;
     const std::int64_t file_;
     const std::size_t size_;
+    // The file's name beside the store; none for a file held in the store.
+    const std::optional<std::string> name_;
 };
 
 }  // namespace
@@ -188,8 +237,10 @@ std::shared_ptr<const ReplyBytes> storedBytes(StorePool& stores, Store& store,
     if (!row->get("id").isInt()) {
         throw StoreError(std::string(where.table) + " names a stored file the store lacks");
     }
-    return std::make_shared<StoredFileBytes>(stores, row->get("id").asInt(),
-                                             static_cast<std::size_t>(row->get("size").asInt()));
+    const sys::Value& name = row->get("name");
+    return std::make_shared<StoredFileBytes>(
+        stores, row->get("id").asInt(), static_cast<std::size_t>(row->get("size").asInt()),
+        name.isString() ? std::optional<std::string>(name.asString()) : std::nullopt);
 }
 
 }  // namespace demoservice

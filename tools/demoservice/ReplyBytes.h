@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,6 +38,10 @@ public:
         out.resize(at);
         return false;
     }
+    // For bytes that lie whole in a file of their own, from its first byte: opens it for a
+    // read (a descriptor the caller closes; -1 when it is gone, which is logged). Empty for
+    // bytes that lie in no such file.
+    virtual std::function<int()> fileOpener() const { return {}; }
     // A key the bytes never change under, for as long as the process runs (a stored file's
     // id, never given to another file); none for bytes that have no such key.
     virtual std::optional<std::uint64_t> unchangingKey() const { return std::nullopt; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/foundation/Json.h"
 #include "tools/demoservice/ReadAhead.h"
@@ -92,13 +93,15 @@ sys::Value columnValue(sqlite3_stmt* statement, int column) {
 }  // namespace
 
 // A kept statement, reset and cleared of its bindings once the caller is done with it, however
-// that ends.
+// that ends; then the steps of a transaction it ended run.
 struct Store::CachedStatement {
+    Store& store;
     sqlite3_stmt* statement;
-    explicit CachedStatement(sqlite3_stmt* s) : statement(s) {}
+    CachedStatement(Store& owner, sqlite3_stmt* s) : store(owner), statement(s) {}
     ~CachedStatement() {
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
+        store.settle();
     }
     CachedStatement(const CachedStatement&) = delete;
     CachedStatement& operator=(const CachedStatement&) = delete;
@@ -115,6 +118,15 @@ Store::Store(const std::filesystem::path& file, Access access) {
         db_ = nullptr;
         throw StoreError("cannot open " + file.string() + ": " + message);
     }
+    sqlite3_commit_hook(
+        db_,
+        [](void* store) {
+            static_cast<Store*>(store)->committing_ = true;
+            return 0;
+        },
+        this);
+    sqlite3_rollback_hook(
+        db_, [](void* store) { static_cast<Store*>(store)->undone_ = true; }, this);
     // Write-ahead logging: a commit is durable for the next start without an fsync per request,
     // and readers read their snapshot beside the one writer. Writers wait for each other.
     execute(
@@ -145,7 +157,39 @@ Store::Store(const std::filesystem::path& file, Access access) {
 
 Store::~Store() {
     for (const Kept& kept : recency_) sqlite3_finalize(kept.statement);
+    // A transaction still open is undone as the connection closes, without a word from SQLite,
+    // also one whose commit was begun and failed.
+    if (!sqlite3_get_autocommit(db_)) undone_ = true;
     sqlite3_close(db_);
+    db_ = nullptr;
+    settle();
+}
+
+void Store::settle() {
+    if (db_ && !sqlite3_get_autocommit(db_)) return;
+    const bool committed = committing_ && !undone_;
+    committing_ = undone_ = false;
+    std::vector<std::function<void()>> steps =
+        std::exchange(committed ? whenCommitted_ : whenUndone_, {});
+    (committed ? whenUndone_ : whenCommitted_).clear();
+    for (const auto& step : steps) step();
+}
+
+void Store::whenCommitted(std::function<void()> step) {
+    if (sqlite3_get_autocommit(db_)) {
+        step();
+        return;
+    }
+    whenCommitted_.push_back(std::move(step));
+}
+
+void Store::whenUndone(std::function<void()> step) {
+    if (!sqlite3_get_autocommit(db_)) whenUndone_.push_back(std::move(step));
+}
+
+std::filesystem::path Store::file() const {
+    const char* name = sqlite3_db_filename(db_, "main");
+    return name ? std::filesystem::path(name) : std::filesystem::path();
 }
 
 sqlite3_stmt* Store::bound(std::string_view sql, const std::vector<sys::Value>& params) {
@@ -186,12 +230,14 @@ void Store::execute(std::string_view sql) {
     if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
+        settle();
         throw StoreError("execute: " + message);
     }
+    settle();
 }
 
 std::vector<Row> Store::query(std::string_view sql, const std::vector<sys::Value>& params) {
-    const CachedStatement statement(bound(sql, params));
+    const CachedStatement statement(*this, bound(sql, params));
     std::vector<Row> rows;
     const int columns = sqlite3_column_count(statement.get());
     for (;;) {
@@ -215,7 +261,7 @@ std::optional<Row> Store::queryOne(std::string_view sql, const std::vector<sys::
 }
 
 std::int64_t Store::run(std::string_view sql, const std::vector<sys::Value>& params) {
-    const CachedStatement statement(bound(sql, params));
+    const CachedStatement statement(*this, bound(sql, params));
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());
     if (rc != SQLITE_DONE) fail(db_, "step");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <optional>
 #include <span>
@@ -107,6 +108,16 @@ public:
     // could not be emptied (a reader still needs it, or the store could not grow for it).
     bool checkpoint();
 
+    // What lies outside the store and must follow what is written in it (a file beside it, made
+    // for a row or left by one). `whenCommitted` runs `step` once the transaction open now
+    // commits, or at once when none is open; `whenUndone` runs it once the transaction open now
+    // is undone, and never when none is open. Each is dropped when the other comes. A step
+    // must not use the store.
+    void whenCommitted(std::function<void()> step);
+    void whenUndone(std::function<void()> step);
+    // The file the store was opened on.
+    std::filesystem::path file() const;
+
     // The column names of a table; empty when there is no such table.
     std::vector<std::string> columns(std::string_view table);
     // How many prepared statements the connection keeps now.
@@ -148,6 +159,8 @@ private:
     // The kept statement of `sql` (prepared at its first use) with `params` bound, ready to
     // step; the caller resets it through a CachedStatement.
     sqlite3_stmt* bound(std::string_view sql, const std::vector<sys::Value>& params);
+    // After each statement: once no transaction is open, runs the steps of the one that ended.
+    void settle();
 
     // Least recently used first out: a statement text the service never uses again (an old
     // schema's, a seed file's insert) cannot hold memory for good.
@@ -158,6 +171,11 @@ private:
     sqlite3* db_ = nullptr;
     std::list<Kept> recency_;  // the most recently used first
     std::unordered_map<std::string_view, std::list<Kept>::iterator> statements_;
+    std::vector<std::function<void()>> whenCommitted_;
+    std::vector<std::function<void()>> whenUndone_;
+    // Told by SQLite as the transaction open ends: a commit may still fail and be undone.
+    bool committing_ = false;
+    bool undone_ = false;
 };
 
 // An identifier for SQL text ("name" with inner quotes doubled). Only for names checked

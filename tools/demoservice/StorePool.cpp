@@ -1,6 +1,15 @@
 #include "tools/demoservice/StorePool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "tools/demoservice/StoredFiles.h"
+
 namespace demoservice {
+
+StorePool::~StorePool() {
+    if (const int folder = folder_.load(); folder >= 0) ::close(folder);
+}
 
 StorePool::Lease::Lease(StorePool& pool, std::unique_lock<std::mutex> writing, Store* store,
                         std::unique_ptr<Store> reader)
@@ -31,6 +40,17 @@ StorePool::Lease StorePool::reader() {
     if (!reader) reader = std::make_unique<Store>(file_, Store::Access::ReadOnly);
     Store* store = reader.get();
     return Lease(*this, {}, store, std::move(reader));
+}
+
+int StorePool::filesFolder() const {
+    if (const int folder = folder_.load(std::memory_order_acquire); folder >= 0) return folder;
+    std::lock_guard lock(folderMutex_);
+    if (folder_.load() < 0) {
+        folder_.store(
+            ::open(StoredFiles::folderOf(file_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC),
+            std::memory_order_release);
+    }
+    return folder_.load();
 }
 
 std::size_t StorePool::idleReaders() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,9 @@ public:
     static constexpr std::size_t kIdleReaders = 16;
 
     explicit StorePool(std::filesystem::path file) : file_(std::move(file)) {}
+    ~StorePool();
+    StorePool(const StorePool&) = delete;
+    StorePool& operator=(const StorePool&) = delete;
 
     // A connection for the lease's lifetime.
     class Lease {
@@ -45,6 +49,9 @@ public:
     Lease reader();
 
     const std::filesystem::path& file() const { return file_; }
+    // The folder of the files kept beside the store (StoredFiles::folderOf), opened once for
+    // every read of them; -1 while there is none.
+    int filesFolder() const;
     // How many readers wait for the next request now.
     std::size_t idleReaders() const;
 
@@ -54,6 +61,8 @@ private:
     std::unique_ptr<Store> writer_;
     mutable std::mutex readersMutex_;
     std::vector<std::unique_ptr<Store>> idleReaders_;
+    mutable std::mutex folderMutex_;
+    mutable std::atomic<int> folder_{-1};
 };
 
 }  // namespace demoservice

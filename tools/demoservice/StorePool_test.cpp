@@ -131,55 +131,67 @@ std::int64_t residentKB(std::string_view field) {
     return -1;
 }
 
+// The two places a stored file lies: in pieces of the store (every file of a store made before,
+// a small one now) and beside it (a larger one now).
+struct Layout {
+    const char* name;
+    std::int64_t (*keep)(Store&, std::string_view);
+};
+constexpr Layout kLayouts[] = {{"in pieces", &StoredFiles::keepInPieces},
+                               {"beside the store", &StoredFiles::keep}};
+
 // Readers of many stored files leave the process's resident size about where it was: a reader
 // maps nothing, so the pages it read stay in the kernel's cache and out of the process. Each
 // reader mapped the store and kept every page it had sent resident for as long as it lived.
 TEST_F(StorePoolTest, ReadersOfManyFilesLeaveTheResidentSizeWhereItWas) {
     constexpr std::size_t kFiles = 16;
     constexpr std::size_t kFileBytes = 2 * 1024 * 1024;
-    StorePool pool(sandbox() / "store.sqlite");
-    {
-        const StorePool::Lease lease = pool.writer();
-        lease.store().execute(StoredFiles::kSchema);
-        lease.store().execute("CREATE TABLE uploads (name INTEGER PRIMARY KEY, file INTEGER)");
-        for (std::size_t i = 0; i < kFiles; ++i) {
-            const std::string bytes(kFileBytes, static_cast<char>('a' + i));
-            lease.store().run(
-                "INSERT INTO uploads (name, file) VALUES (?, ?)",
-                {static_cast<std::int64_t>(i), StoredFiles::keep(lease.store(), bytes)});
+    for (const Layout& layout : kLayouts) {
+        StorePool pool(sandbox() / (std::string(layout.name) + ".sqlite"));
+        {
+            const StorePool::Lease lease = pool.writer();
+            lease.store().execute(StoredFiles::kSchema);
+            lease.store().execute("CREATE TABLE uploads (name INTEGER PRIMARY KEY, file INTEGER)");
+            for (std::size_t i = 0; i < kFiles; ++i) {
+                const std::string bytes(kFileBytes, static_cast<char>('a' + i));
+                lease.store().run(
+                    "INSERT INTO uploads (name, file) VALUES (?, ?)",
+                    {static_cast<std::int64_t>(i), layout.keep(lease.store(), bytes)});
+            }
         }
-    }
-    const std::int64_t fileBefore = residentKB("RssFile");
-    const std::int64_t before = residentKB("VmRSS");
-    ASSERT_GT(before, 0);
-    std::latch allReading(kFiles);
-    std::atomic<std::size_t> readWhole{0};
-    {
-        std::vector<std::jthread> readers;
-        for (std::size_t i = 0; i < kFiles; ++i) {
-            readers.emplace_back([&, i] {
-                const StorePool::Lease lease = pool.reader();
-                const auto bytes = storedBytes(pool, lease.store(),
-                                               {"uploads", "name", static_cast<std::int64_t>(i)});
-                allReading.arrive_and_wait();  // each reads on a connection of its own
-                std::string piece;
-                std::size_t read = 0;
-                for (std::size_t at = 0; at < bytes->size();
-                     at += piece.size(), read += piece.size()) {
-                    piece.clear();
-                    if (!bytes->read(at, 256 * 1024, piece) || piece.empty()) return;
-                }
-                if (read == kFileBytes) ++readWhole;
-            });
+        const std::int64_t fileBefore = residentKB("RssFile");
+        const std::int64_t before = residentKB("VmRSS");
+        ASSERT_GT(before, 0);
+        std::latch allReading(kFiles);
+        std::atomic<std::size_t> readWhole{0};
+        {
+            std::vector<std::jthread> readers;
+            for (std::size_t i = 0; i < kFiles; ++i) {
+                readers.emplace_back([&, i] {
+                    const StorePool::Lease lease = pool.reader();
+                    const auto bytes = storedBytes(
+                        pool, lease.store(), {"uploads", "name", static_cast<std::int64_t>(i)});
+                    allReading.arrive_and_wait();  // each reads on a connection of its own
+                    std::string piece;
+                    std::size_t read = 0;
+                    for (std::size_t at = 0; at < bytes->size();
+                         at += piece.size(), read += piece.size()) {
+                        piece.clear();
+                        if (!bytes->read(at, 256 * 1024, piece) || piece.empty()) return;
+                    }
+                    if (read == kFileBytes) ++readWhole;
+                });
+            }
         }
-    }
-    ASSERT_EQ(readWhole.load(), kFiles);
-    // 32 MB were read; what stays is the readers' small page caches (the sanitizer's
-    // quarantine keeps freed memory resident besides).
-    EXPECT_LT(residentKB("RssFile") - fileBefore, 4 * 1024);
-    if (!kAddressSanitizer) {
-        EXPECT_LT(residentKB("VmRSS") - before,
-                  static_cast<std::int64_t>(kFiles) * Store::kReaderCacheKB + 8 * 1024);
+        ASSERT_EQ(readWhole.load(), kFiles) << layout.name;
+        // 32 MB were read; what stays is the readers' small page caches (the sanitizer's
+        // quarantine keeps freed memory resident besides).
+        EXPECT_LT(residentKB("RssFile") - fileBefore, 4 * 1024) << layout.name;
+        if (!kAddressSanitizer) {
+            EXPECT_LT(residentKB("VmRSS") - before,
+                      static_cast<std::int64_t>(kFiles) * Store::kReaderCacheKB + 8 * 1024)
+                << layout.name;
+        }
     }
 }
 
@@ -196,34 +208,43 @@ std::int64_t readCalls() {
 
 // A stored file's pages are read ahead, a block a call: SQLite reads a page (4 KB) a call, and
 // an 8 MB picture cost two thousand calls a reply. Read in pieces as a reply reads it, from the
-// store file itself (the log checkpointed into it), every byte comes back in its place.
+// store file itself (the log checkpointed into it), every byte comes back in its place. A file
+// beside the store takes one call a piece: through the store's pages it took about seven, and a
+// copy of every byte through its page cache.
 TEST_F(StorePoolTest, AStoredFileIsReadInBlocksNotAPageACall) {
     constexpr std::size_t kFileBytes = 8 * 1024 * 1024;
     constexpr std::size_t kPiece = 256 * 1024;
-    StorePool pool(sandbox() / "store.sqlite");
+    constexpr std::int64_t kPieces = kFileBytes / kPiece;
     std::string bytes(kFileBytes, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 / 4096);
-    {
-        const StorePool::Lease lease = pool.writer();
-        lease.store().execute(StoredFiles::kSchema);
-        lease.store().execute("CREATE TABLE uploads (name INTEGER PRIMARY KEY, file INTEGER)");
-        lease.store().run("INSERT INTO uploads (name, file) VALUES (1, ?)",
-                          {StoredFiles::keep(lease.store(), bytes)});
-        lease.store().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    // A block of 256 KB a call, and a few for the tables' pages of each piece; a call a piece
+    // (and the reads of the count itself).
+    const std::int64_t mostCalls[] = {kPieces * 8, kPieces + 2};
+    for (std::size_t i = 0; i < std::size(kLayouts); ++i) {
+        const Layout& layout = kLayouts[i];
+        StorePool pool(sandbox() / (std::string(layout.name) + ".sqlite"));
+        {
+            const StorePool::Lease lease = pool.writer();
+            lease.store().execute(StoredFiles::kSchema);
+            lease.store().execute("CREATE TABLE uploads (name INTEGER PRIMARY KEY, file INTEGER)");
+            lease.store().run("INSERT INTO uploads (name, file) VALUES (1, ?)",
+                              {layout.keep(lease.store(), bytes)});
+            lease.store().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        const StorePool::Lease lease = pool.reader();
+        const auto stored = storedBytes(pool, lease.store(), {"uploads", "name", std::int64_t{1}});
+        ASSERT_TRUE(stored) << layout.name;
+        std::string read(kFileBytes, '\0');
+        const std::int64_t before = readCalls();
+        ASSERT_GE(before, 0);
+        for (std::size_t at = 0; at < kFileBytes; at += kPiece) {
+            ASSERT_TRUE(stored->read(at, std::span<char>(read).subspan(at, kPiece)))
+                << layout.name << " at " << at;
+        }
+        const std::int64_t calls = readCalls() - before;
+        EXPECT_TRUE(read == bytes) << layout.name;
+        EXPECT_LE(calls, mostCalls[i]) << layout.name << ": " << calls << " read calls";
     }
-    const StorePool::Lease lease = pool.reader();
-    const auto stored = storedBytes(pool, lease.store(), {"uploads", "name", std::int64_t{1}});
-    ASSERT_TRUE(stored);
-    std::string read(kFileBytes, '\0');
-    const std::int64_t before = readCalls();
-    ASSERT_GE(before, 0);
-    for (std::size_t at = 0; at < kFileBytes; at += kPiece) {
-        ASSERT_TRUE(stored->read(at, std::span<char>(read).subspan(at, kPiece))) << at;
-    }
-    const std::int64_t calls = readCalls() - before;
-    EXPECT_TRUE(read == bytes);
-    // A block of 256 KB a call, and a few for the tables' pages of each piece.
-    EXPECT_LT(calls, static_cast<std::int64_t>(kFileBytes / kPiece) * 8) << calls << " read calls";
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 #include "tools/demoservice/StoredFiles.h"
 
 #include <algorithm>
+#include <system_error>
+#include <unordered_set>
+
+#include "platform/foundation/File.h"
+#include "tools/demoservice/RandomHex.h"
 
 namespace demoservice {
 namespace {
 
 // Where a table's rows of the old layout wait to be moved.
 constexpr std::string_view kOldTableSuffix = "_before_pieces";
+// The length of the names of the files beside the store (hex digits).
+constexpr std::size_t kNameDigits = 32;
 
 void insertPiece(Store& store, std::int64_t file, std::size_t n, std::string_view piece) {
     store.run(
@@ -30,9 +37,79 @@ void dropOldTables(Store& store) {
     }
 }
 
+bool isFileName(std::string_view name) {
+    return name.size() == kNameDigits &&
+           name.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Writes `bytes` into the new file `path` and flushes it to disk; throws StoreError, leaving
+// nothing behind.
+void writeBeside(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code error;
+    if (sys::writeFileAtomically(path, bytes, sys::kDefaultFilePermissions, &error)) return;
+    const bool full = error == std::errc::no_space_on_device ||
+                      error == std::errc::file_too_large || error.value() == EDQUOT;
+    throw StoreError("cannot keep " + path.string() + ": " + error.message(),
+                     full ? StoreError::Cause::DiskFull : StoreError::Cause::Other);
+}
+
+// The pieces [first, last] that bytes [offset, offset + count) of a file lie in.
+struct Pieces {
+    static constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
+    Pieces(std::size_t offset, std::size_t count)
+        : first(offset / kPiece), last((offset + count - 1) / kPiece) {}
+    std::size_t count() const { return last - first + 1; }
+    std::size_t first;
+    std::size_t last;
+};
+
 }  // namespace
 
+std::filesystem::path StoredFiles::folderOf(const std::filesystem::path& store) {
+    return store.string() + "-files";
+}
+
+void StoredFiles::prepare(Store& store) {
+    store.execute(kSchema);
+    const std::vector<std::string> columns = store.columns("stored_files");
+    if (std::find(columns.begin(), columns.end(), "name") == columns.end()) {
+        store.execute("ALTER TABLE stored_files ADD COLUMN name TEXT");
+    }
+    const std::filesystem::path folder = folderOf(store.file());
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return;
+    sys::removeStaleTemporaryFiles(folder);
+    std::unordered_set<std::string> named;
+    for (const Row& row : store.query("SELECT name FROM stored_files WHERE name IS NOT NULL")) {
+        named.insert(row.get("name").asString());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (isFileName(name) && !named.contains(name)) std::filesystem::remove(entry.path(), error);
+    }
+}
+
 std::int64_t StoredFiles::keep(Store& store, std::string_view bytes) {
+    if (bytes.size() <= kPieceBytes) return keepInPieces(store, bytes);
+    const std::string name = randomHex(kNameDigits / 2);
+    const std::filesystem::path path = folderOf(store.file()) / name;
+    writeBeside(path, bytes);
+    const auto removeFile = [path] {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    };
+    try {
+        store.run("INSERT INTO stored_files (size, name) VALUES (?, ?)",
+                  {static_cast<std::int64_t>(bytes.size()), name});
+    } catch (const StoreError&) {
+        removeFile();
+        throw;
+    }
+    store.whenUndone(removeFile);
+    return store.lastInsertId();
+}
+
+std::int64_t StoredFiles::keepInPieces(Store& store, std::string_view bytes) {
     Store::Savepoint whole(store);
     store.run("INSERT INTO stored_files (size) VALUES (?)",
               {static_cast<std::int64_t>(bytes.size())});
@@ -45,7 +122,42 @@ std::int64_t StoredFiles::keep(Store& store, std::string_view bytes) {
 }
 
 void StoredFiles::drop(Store& store, std::int64_t file) {
-    store.run("DELETE FROM stored_files WHERE id = ?", {file});
+    const auto dropped =
+        store.queryOne("DELETE FROM stored_files WHERE id = ? RETURNING name", {file});
+    if (!dropped || !dropped->get("name").isString()) return;
+    store.whenCommitted([path = folderOf(store.file()) / dropped->get("name").asString()] {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    });
+}
+
+bool StoredFiles::readInStore(Store& store, std::int64_t file, std::size_t offset,
+                              std::span<char> into) {
+    if (into.empty()) return true;
+    const Pieces wanted(offset, into.size());
+    const std::vector<Row> pieces = store.query(
+        "SELECT rowid AS id FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?"
+        " ORDER BY n",
+        {file, static_cast<std::int64_t>(wanted.first), static_cast<std::int64_t>(wanted.last)});
+    if (pieces.size() != wanted.count()) {
+        // Not moved whole yet: all of it is still in its old row.
+        const auto old =
+            store.queryOne("SELECT source, row FROM stored_file_sources WHERE file = ?", {file});
+        if (!old) return false;
+        Store::BlobReader reader(store, old->get("source").asString(), "bytes");
+        return reader.read(old->get("row").asInt(), offset, into);
+    }
+    Store::BlobReader reader(store, "stored_file_pieces", "bytes");
+    for (std::size_t n = wanted.first; n <= wanted.last; ++n) {
+        const std::size_t start = n * kPieceBytes;
+        const std::size_t from = std::max(offset, start) - start;
+        const std::size_t to = std::min(offset + into.size(), start + kPieceBytes) - start;
+        if (!reader.read(pieces[n - wanted.first].get("id").asInt(), from,
+                         into.subspan(start + from - offset, to - from))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void StoredFiles::startMovingBlobsIn(Store& store, std::string_view table,

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "testing/FileSizeLimit.h"
 #include "testing/SandboxTest.h"
 #include "tools/demoservice/ReplyBytes.h"
 #include "tools/demoservice/StorePool.h"
@@ -35,6 +40,16 @@ std::int64_t countOf(Store& store, const std::string& sql) {
 void leaveRoom(Store& store, std::int64_t bytes) {
     const std::int64_t pages = store.queryOne("PRAGMA page_count")->get("page_count").asInt();
     store.execute("PRAGMA max_page_count = " + std::to_string(pages + bytes / kPageBytes));
+}
+
+// Runs `keep`, which must fail for want of room.
+void expectDiskFull(const std::function<void()>& keep, const char* why) {
+    try {
+        keep();
+        ADD_FAILURE() << why;
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(error.diskFull()) << error.what();
+    }
 }
 
 class StoredFilesTest : public testing::SandboxTest {
@@ -85,12 +100,8 @@ TEST_F(StoredFilesTest, AFileIsKeptWholeOrNotAtAll) {
     Store store(file());
     store.execute(StoredFiles::kSchema);
     leaveRoom(store, 64 * kKB);
-    try {
-        StoredFiles::keep(store, contentOf(0, 1024 * kKB));
-        FAIL() << "a megabyte fits in 64 KB of room";
-    } catch (const StoreError& error) {
-        EXPECT_TRUE(error.diskFull()) << error.what();
-    }
+    expectDiskFull([&] { StoredFiles::keepInPieces(store, contentOf(0, 1024 * kKB)); },
+                   "a megabyte fits in 64 KB of room");
     EXPECT_EQ(countOf(store, "SELECT COUNT(*) AS n FROM stored_files"), 0);
     EXPECT_EQ(countOf(store, "SELECT COUNT(*) AS n FROM stored_file_pieces"), 0);
     // A smaller file still fits, whole.
@@ -98,6 +109,119 @@ TEST_F(StoredFilesTest, AFileIsKeptWholeOrNotAtAll) {
     EXPECT_EQ(countOf(store, "SELECT COUNT(*) AS n FROM stored_file_pieces WHERE file = " +
                                  std::to_string(kept)),
               1);
+}
+
+// The names in the folder beside the store.
+std::vector<std::string> namesBeside(const std::filesystem::path& store) {
+    std::vector<std::string> names;
+    std::error_code none;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(StoredFiles::folderOf(store), none)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file larger than a piece lies beside the store, whole, under the name its row holds, and
+// reads back byte for byte; one that cannot be written whole leaves neither its row nor any
+// file behind.
+TEST_F(StoredFilesTest, ALargerFileLiesBesideTheStoreWholeOrNotAtAll) {
+    Store store(file());
+    StoredFiles::prepare(store);
+    const std::string bytes = contentOf(0, 1024 * kKB + 1);
+    const std::int64_t kept = StoredFiles::keep(store, bytes);
+    const auto row = store.queryOne("SELECT name, size FROM stored_files WHERE id = ?", {kept});
+    EXPECT_EQ(namesBeside(file()), std::vector<std::string>{row->get("name").asString()});
+    EXPECT_EQ(row->get("size").asInt(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(countOf(store, "SELECT COUNT(*) AS n FROM stored_file_pieces"), 0);
+    {
+        StorePool pool(file());
+        store.execute("CREATE TABLE uploads (name INTEGER PRIMARY KEY, file INTEGER)");
+        store.run("INSERT INTO uploads VALUES (1, ?)", {kept});
+        std::string read;
+        ASSERT_TRUE(storedBytes(pool, store, {"uploads", "name", std::int64_t{1}})
+                        ->read(0, bytes.size(), read));
+        EXPECT_TRUE(read == bytes);
+    }
+    {
+        const testing::FileSizeLimit disk(512 * kKB);
+        expectDiskFull([&] { StoredFiles::keep(store, contentOf(1, 1024 * kKB)); },
+                       "a megabyte written where a file may hold 512 KB");
+    }
+    EXPECT_EQ(countOf(store, "SELECT COUNT(*) AS n FROM stored_files"), 1);
+    EXPECT_EQ(namesBeside(file()), std::vector<std::string>{row->get("name").asString()});
+}
+
+// A file beside the store follows the transaction of its row: kept by one that is undone (rolled
+// back, or left open when the store closed) it goes; dropped, it stays until the drop is
+// committed, and stays for good when the drop is undone.
+TEST_F(StoredFilesTest, AFileBesideTheStoreFollowsTheTransactionOfItsRow) {
+    enum class End { Commit, RollBack, CloseOpen, NoTransaction };
+    const struct Case {
+        const char* what;
+        bool drop;
+        End end;
+        bool stays;
+    } cases[] = {
+        {"kept, committed", false, End::Commit, true},
+        {"kept, rolled back", false, End::RollBack, false},
+        {"kept, the store closed in the transaction", false, End::CloseOpen, false},
+        {"kept on its own", false, End::NoTransaction, true},
+        {"dropped, committed", true, End::Commit, false},
+        {"dropped, rolled back", true, End::RollBack, true},
+        {"dropped, the store closed in the transaction", true, End::CloseOpen, true},
+        {"dropped on its own", true, End::NoTransaction, false},
+    };
+    const std::string bytes = contentOf(2, 200 * kKB);
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(StoredFiles::folderOf(file()));
+        std::filesystem::remove(file());
+        std::optional<Store> store(std::in_place, file());
+        StoredFiles::prepare(*store);
+        const std::int64_t before = c.drop ? StoredFiles::keep(*store, bytes) : 0;
+        if (c.end != End::NoTransaction) store->run("BEGIN IMMEDIATE");
+        if (c.drop) {
+            StoredFiles::drop(*store, before);
+        } else {
+            StoredFiles::keep(*store, bytes);
+        }
+        if (c.end != End::NoTransaction) {
+            EXPECT_EQ(namesBeside(file()).size(), 1u) << c.what << ": until the transaction ends";
+        }
+        if (c.end == End::Commit) store->run("COMMIT");
+        if (c.end == End::RollBack) store->run("ROLLBACK");
+        store.reset();
+        EXPECT_EQ(namesBeside(file()).size(), c.stays ? 1u : 0u) << c.what;
+        Store reopened(file());
+        EXPECT_EQ(countOf(reopened, "SELECT COUNT(*) AS n FROM stored_files"), c.stays ? 1 : 0)
+            << c.what << ": the row goes with the file";
+    }
+}
+
+// At start, what no row names goes from the folder beside the store (a file whose request never
+// committed, or whose drop was committed by a process that ended before it removed the file);
+// what the service did not name is left alone. A store made before gains the files' names.
+TEST_F(StoredFilesTest, AtStartWhatNoRowNamesLeavesTheFolder) {
+    {
+        Store store(file());
+        store.execute(
+            "CREATE TABLE stored_files (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " size INTEGER NOT NULL)");
+    }
+    Store store(file());
+    StoredFiles::prepare(store);
+    const std::int64_t kept = StoredFiles::keep(store, contentOf(3, 100 * kKB));
+    const std::string name = store.queryOne("SELECT name FROM stored_files WHERE id = ?", {kept})
+                                 ->get("name")
+                                 .asString();
+    const std::filesystem::path folder = StoredFiles::folderOf(file());
+    const std::string orphan(32, 'e');
+    for (const std::string& other : {orphan, std::string("notes.txt")}) {
+        std::ofstream(folder / other) << "bytes";
+    }
+    StoredFiles::prepare(store);
+    EXPECT_EQ(namesBeside(file()), (std::vector<std::string>{name, "notes.txt"}));
 }
 
 // Moving an older store's files needs room for about one file, not for the store again: each
