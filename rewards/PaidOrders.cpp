@@ -230,7 +230,7 @@ void PaidOrders::handBalance(const std::string& payer, const sys::Value& params)
 
 bool PaidOrders::mayPayBalance(const std::string& payer, const std::string& nonce) {
     const auto kept = keptOrder(payer, balanceKey(nonce));
-    return !kept || !kept->handedOver.known() || kept->handedOver.mayResend(clocksNow().handOver);
+    return !kept || kept->handedOver.mayResend(clocksNow().handOver);
 }
 
 bool PaidOrders::settleBalance(const std::string& payer, const std::string& nonce) {

@@ -61,7 +61,7 @@ void RequestNonces::prepare(Store& store) {
 
 RequestNonces::Identity RequestNonces::identify(const FormParams& params,
                                                 const std::vector<UploadedFile>& files) {
-    return {digestOf(params, files, kEngineParams), digestOf(params, files, kEarlierLeftOut)};
+    return {digestOf(params, files, kLeftOutOfIdentity), digestOf(params, files, kEarlierLeftOut)};
 }
 
 bool RequestNonces::replayOnly(const FormParams& params) {

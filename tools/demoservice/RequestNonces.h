@@ -23,13 +23,13 @@ namespace demoservice {
 // A replay is the same request again: the same caller, route and parameters, which the store
 // keeps as a digest; the nonce of one request sent with other parameters is refused, so no one
 // learns another request's reply by guessing its nonce. What the client's engine adds to every
-// request (kEngineParams: the token, the signature, the device and the versions) is no part of
-// it: a payment is its nonce and what it pays, and one sent again after the app or the system
-// was updated is the same payment. A request marked kReplayOnlyKey asks only for the reply kept
-// for its nonce and changes nothing: an unknown nonce is refused (404), so a client unsure
-// whether the service still remembers a payment asks without paying it a second time. A
-// reply that hands out secrets (a sign-in's session token and IM password) is not kept: the
-// store holds no secret in the clear, and the replay of such a request is answered afresh.
+// request (the token, the signature, the device and the versions) is no part of it: a payment
+// is its nonce and what it pays, and one sent again after the app or the system was updated is
+// the same payment. A request marked kReplayOnlyKey asks only for the reply kept for its nonce
+// and changes nothing: an unknown nonce is refused (404), so a client unsure whether the
+// service still remembers a payment asks without paying it a second time. A reply that hands
+// out secrets (a sign-in's session token and IM password) is not kept: the store holds no
+// secret in the clear, and the replay of such a request is answered afresh.
 class RequestNonces {
 public:
     static constexpr const char* kSchema =
@@ -57,8 +57,9 @@ public:
     static constexpr std::size_t kMaxLength = 128;
     static constexpr std::int64_t kKeptPerCaller = 1000;
     static constexpr const char* kReplayOnlyKey = "replay_only";
-    static constexpr const char* kEngineParams[] = {"s",       "token",   "device_os",
-                                                    "version", "sys_ver", kReplayOnlyKey};
+    // What the client's engine adds to every request, and the mark of a replay alone.
+    static constexpr const char* kLeftOutOfIdentity[] = {"s",       "token",   "device_os",
+                                                         "version", "sys_ver", kReplayOnlyKey};
 
     enum class Keeping {
         ForTheDay,        // a payment's, for kPaymentKeptSeconds
@@ -80,7 +81,7 @@ public:
     static void prepare(Store& store);
     // What tells one request from another with the same nonce (the caller is kept beside it).
     struct Identity {
-        // Its parameters but kEngineParams, and its files.
+        // Its parameters but kLeftOutOfIdentity, and its files.
         std::string digest;
         // As digests were made before the versions and the device were left out (of all but "s"
         // and "token"): a reply kept then still answers its replays.
