@@ -207,8 +207,8 @@ TEST_F(AwardSendReporterTest, AKeptRedPacketConfirmedAfterAnotherSignInIsReporte
     service.reply("GET", PaidOrders::kOrderStatusPath,
                   R"({"errCode":200,"data":{"order_id":"P1","status":"0"}})");
     PaidOrders::shared().confirmKept();
-    ASSERT_TRUE(loop().runUntil(
-        [&] { return service.waiting("GET", PaidOrders::kOrderStatusPath) == 1; }));
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("GET", PaidOrders::kOrderStatusPath) == 1; }));
     UserCenter::sharedInstance().logout();
     signInGoddess();
     acceptReports();
