@@ -148,17 +148,18 @@ void AwardSendReporter::resendUnsent() {
     retryPending();
     for (const Order& order : orders()) {
         if (order.sent || order.messageID.empty()) continue;
-        if (order.confirmed) sendMessageOf(order, *self);
+        if (order.confirmed) sendMessageOf(account, order, *self);
     }
     kept().confirmKept();
 }
 
 void AwardSendReporter::confirmed(const std::string& account, const Order& order) {
     const auto self = ownIMLogin(account);
-    if (self && !order.sent && !order.messageID.empty()) sendMessageOf(order, *self);
+    if (self && !order.sent && !order.messageID.empty()) sendMessageOf(account, order, *self);
 }
 
-void AwardSendReporter::sendMessageOf(const Order& order, const std::string& self) {
+void AwardSendReporter::sendMessageOf(const std::string& account, const Order& order,
+                                      const std::string& self) {
     auto& client = sys::IMClient::shared();
     const sys::IMMessagePtr message = client.storedMessage(order.chatter, self, order.messageID);
     if (!message) {
@@ -177,7 +178,8 @@ void AwardSendReporter::sendMessageOf(const Order& order, const std::string& sel
             client.resendMessage(message);
             break;
         case sys::IMMessageStatus::Delivered:
-            reportSent(order.orderID);
+            // His, whoever is signed in now: the IM login may lag behind another sign-in.
+            reportSent(account, order.orderID);
             break;
         default:
             // On its way: the client sends what it left after its login by itself.

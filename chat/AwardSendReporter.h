@@ -84,10 +84,11 @@ private:
     // the message went out from, else the signed-in user when it went out from his; "" for
     // anyone else.
     static std::string payerOf(const sys::IMMessage& message);
-    // The signed-in account's IM user name when the IM client is logged in as that account.
+    // The IM user name of `account` when the IM client is logged in as him (the IM login may
+    // still be his after another sign-in in the app).
     static std::optional<std::string> ownIMLogin(const std::string& account);
-    // Sends the order's kept message (again) through the IM login `self`.
-    void sendMessageOf(const Order& order, const std::string& self);
+    // Sends the order `account` paid, its kept message, (again) through his IM login `self`.
+    void sendMessageOf(const std::string& account, const Order& order, const std::string& self);
     // A kept order the service has just confirmed: its message goes out through his own login.
     void confirmed(const std::string& account, const Order& order);
 

@@ -179,4 +179,54 @@ TEST_F(AwardSendReporterTest, AChatEventFilesTheRedPacketUnderItsPayer) {
     EXPECT_TRUE(reporter.orders().empty());
 }
 
+// A kept red packet the service names paid after the man who paid signed out and another
+// signed in, while the IM login is still his: its message went out before, and its report is
+// his, kept for his own sign-in. It went with the signed-in user's token, filed under her.
+TEST_F(AwardSendReporterTest, AKeptRedPacketConfirmedAfterAnotherSignInIsReportedAsItsPayers) {
+    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+    const std::string chatter = LianxuPushManger::chatIDForUserID(kGoddessID);
+    const sys::Value ext = sys::Value::dictionary(
+        {{MessageExt::kSender, sys::Value::dictionary({{MessageExt::kUid, kManID}})},
+         {MessageExt::kAction, toString(ChatActionCode::RedPacket)},
+         {MessageExt::kOrderId, "P1"}});
+    reporter.keepUnsent(kManID, "P1", chatter, "【红包】", ext, false);
+    const auto kept = reporter.orders();
+    ASSERT_EQ(kept.size(), 1u);
+    // Its message went out before the app could note it.
+    auto message = std::make_shared<sys::IMMessage>(
+        kept[0].messageID, chatter, std::vector{sys::IMMessageBody::textBody("【红包】")});
+    message->setExt(ext);
+    sys::IMClient::shared().sendMessage(message);
+    ASSERT_TRUE(loop().runUntil([&] {
+        const auto stored = sys::IMClient::shared().storedMessage(
+            chatter, LianxuPushManger::chatIDForUserID(kManID), kept[0].messageID);
+        return stored && stored->deliveryState() == sys::IMMessageStatus::Delivered;
+    }));
+
+    service.hold("GET", PaidOrders::kOrderStatusPath);
+    service.reply("GET", PaidOrders::kOrderStatusPath,
+                  R"({"errCode":200,"data":{"order_id":"P1","status":"0"}})");
+    PaidOrders::shared().confirmKept();
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("GET", PaidOrders::kOrderStatusPath) == 1; }));
+    UserCenter::sharedInstance().logout();
+    signInGoddess();
+    acceptReports();
+    service.release("GET", PaidOrders::kOrderStatusPath);
+    ASSERT_TRUE(loop().runUntil([&] {
+        const auto his = PaidOrders::shared().ordersOf(kManID);
+        return his.size() == 1 && his[0].confirmed;
+    }));
+    settle();
+    EXPECT_TRUE(reportedOrders().empty()) << "never with her token";
+    EXPECT_TRUE(reporter.orders().empty()) << "nothing of his filed under her";
+
+    signInMan();
+    EXPECT_EQ(reporter.pendingOrders(), std::vector<std::string>{"P1"}) << "his, sent";
+    reporter.retryPending();
+    settle();
+    EXPECT_EQ(reportedOrders(), std::vector<std::string>{"P1"});
+    EXPECT_TRUE(reporter.orders().empty());
+}
+
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(GoodsBuyJourney, AManBuysAGoodsOfHerPickThroughTheTradeKit) {
     Person::keepScreen("buy-done");
     ASSERT_TRUE(waitForLogLine("purchase reported by user 1001"));
     const std::string report = *services().logLine("purchase reported by user 1001");
-    EXPECT_THAT(report, HasSubstr(R"("tb_oid":"DEMO1-)"));
+    EXPECT_THAT(report, HasSubstr(R"("tb_oid":"DEMO)"));
     EXPECT_THAT(report, HasSubstr(R"("error_oid":"")"));
     EXPECT_THAT(report, HasSubstr(R"("uid":"2002")"));
     EXPECT_THAT(report, HasSubstr(R"("type":"2")")) << "bought from a pick in a chat";

@@ -172,9 +172,15 @@ void AwardPayVC::requestOrder(
     std::function<void(AwardPayVC& self, const sys::Value& data)> onOrder) {
     auto& nonce = paymentNonces_[type];
     if (nonce.empty()) nonce = PaidOrders::freshId();
+    const ReplyScope scope(this);
+    const std::string payer = scope.session().userID();
+    if (paysAtOnce && !PaidOrders::shared().mayPayBalance(payer, nonce)) {
+        // Kept too long to go again as a payment: asked for by its nonce, which charges nothing.
+        showBalanceUnknown();
+        return PaidOrders::shared().confirmKept();
+    }
     setPaying(true);
     startloading();
-    const ReplyScope scope(this);
     // An order that is its own payment is paid when the answer comes: the chat hears of it
     // although the man left the screen, or signed out, meanwhile.
     const std::optional<PaidAward> award =
@@ -187,7 +193,6 @@ void AwardPayVC::requestOrder(
                                 {"msg", GlobalConfig::convertToString(sys::Value(payMessage))},
                                 {"type", type},
                                 {"nonce", nonce}}));
-    const std::string payer = scope.session().userID();
     if (paysAtOnce) {
         // Kept for him before the balance is charged: an answer lost on the way leaves the
         // payment to be asked again, with this nonce, wherever he is then.

@@ -21,15 +21,16 @@ class Label;
 // creates the red packet's order on the service and pays it. Money handed to a kit or the
 // balance is kept for the man who pays from that moment (PaidOrders) until the service names
 // the order paid, the kit answers not paid for that very order (for the balance: the service
-// refuses the payment) or, asked a day or more after the hand-over, it still does not name it
-// paid; then the success block hears (order id, goddess id, message), once: a paid screen takes no
-// more taps, so a double tap cannot send a second red packet for the order. The pay button is off
-// while an order or payment is under way. While the outcome is unknown (a kit's paid, processing or
-// undecided answer, no answer at all, a balance payment whose answer was lost) the screen says so
-// (kConfirming), never that the payment failed, and a tap asks the service again (a balance payment
-// goes again with its nonce, which gives back the same order) instead of paying twice. Before a kit
-// is asked to pay, or the balance charged, the keep block hears (order id or balance key, message)
-// so the red packet can go out from wherever the service's word reaches the app.
+// refuses the payment, or no longer knows it) or, asked when a day has surely passed since the
+// hand-over, it still does not name it paid; then the success block hears (order id, goddess id,
+// message), once: a paid screen takes no more taps, so a double tap cannot send a second red packet
+// for the order. The pay button is off while an order or payment is under way. While the outcome is
+// unknown (a kit's paid, processing or undecided answer, no answer at all, a balance payment whose
+// answer was lost) the screen says so (kConfirming), never that the payment failed, and a tap asks
+// the service again (a balance payment goes again with its nonce, which gives back the same order,
+// and only by its nonce once it is too old to go as a payment) instead of paying twice. Before a
+// kit is asked to pay, or the balance charged, the keep block hears (order id or balance key,
+// message) so the red packet can go out from wherever the service's word reaches the app.
 class AwardPayVC : public TNBaseTableViewController {
 public:
     static constexpr const char* kTitle = "选择支付方式";

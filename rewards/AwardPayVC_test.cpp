@@ -901,15 +901,17 @@ TEST_F(AwardPayVCTest, ALostBalancePaymentGoesAgainAsItFirstWent) {
     EXPECT_EQ(settled[0].orderID, "RP7");
 }
 
-// A balance payment whose answer was lost is sent again only while the service surely still
-// remembers its nonce: the window runs on the boot clock, so the phone's clock set back or
-// forward between the hand-over and the re-send neither stretches it nor cuts it short.
-TEST_F(AwardPayVCTest, ALostBalancePaymentIsSentAgainOnlyWithinItsWindow) {
+// A balance payment whose answer was lost goes again as a payment only while it is surely
+// under two days old on the boot clock, so the phone's clock set back or forward neither
+// stretches that nor cuts it short. Older, it is asked for by its nonce alone, which the
+// service answers with its first reply for the week it knows the nonce and never pays: a man
+// back on the third day still has his red packet sent.
+TEST_F(AwardPayVCTest, ALostBalancePaymentGoesAsAPaymentOnlyWithinItsWindow) {
     const struct {
         const char* name;
         double lived;
         double clockMoved;
-        bool resent;
+        bool asPayment;
     } cases[] = {
         {"an hour later, the clock a day forward", kAnHour, kADay, true},
         {"25 hours later", 25 * kAnHour, 0, true},
@@ -934,15 +936,55 @@ TEST_F(AwardPayVCTest, ALostBalancePaymentIsSentAgainOnlyWithinItsWindow) {
         PaidOrders::shared().confirmKept();
         settle();
         const auto requests = service.requests("GET", AwardPayVC::kPayListsPath);
-        EXPECT_EQ(requests.size(), sent + (c.resent ? 1 : 0));
-        if (c.resent) {
-            EXPECT_EQ(requests.back().queryValue("nonce"), nonce);
-        }
+        ASSERT_EQ(requests.size(), sent + 1);
+        EXPECT_EQ(requests.back().queryValue("nonce"), nonce);
+        EXPECT_EQ(requests.back().queryValue(PaidOrders::kReplayOnlyKey),
+                  c.asPayment ? std::nullopt : std::optional<std::string>("1"));
         const auto kept = PaidOrders::shared().ordersOf("1001");
-        EXPECT_EQ(kept.size(), c.resent ? 1u : 0u);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].orderID, "RP7") << "kept under its order, for its red packet";
         PaidOrders::shared().resetForTesting();
         clock().setDateOffset(0);
     }
+}
+
+// A balance payment the service no longer knows (asked for by its nonce alone, after the
+// week, or one that never reached it) cannot be confirmed: it is dropped and the man who paid
+// is told, never charged again. He is told when he is signed in; until then it stays kept. A
+// tap on a pay screen left open past the window asks the same way, never as a payment.
+TEST_F(AwardPayVCTest, ABalancePaymentTheServiceDoesNotKnowIsDroppedAndHeIsTold) {
+    service.dropConnection("GET", AwardPayVC::kPayListsPath);
+    const auto screen = payScreen();
+    select(*screen, 0);
+    const std::string nonce = pay(*screen);
+    clock().advance(3 * kADay);  // the phone asleep, the screen open
+    settle();
+
+    service.hold("GET", AwardPayVC::kPayListsPath);
+    service.reply("GET", AwardPayVC::kPayListsPath, R"({"errCode":404,"errMsg":"nonce不存在"})");
+    screen->onClickPay();
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("GET", AwardPayVC::kPayListsPath) == 1; }));
+    const auto tapped = service.requests("GET", AwardPayVC::kPayListsPath).back();
+    EXPECT_EQ(tapped.queryValue("nonce"), nonce);
+    EXPECT_EQ(tapped.queryValue(PaidOrders::kReplayOnlyKey), "1") << "asked, not paid again";
+    UserCenter::sharedInstance().logout();
+    signIn("2001", "苏小暖", 0);
+    service.release("GET", AwardPayVC::kPayListsPath);
+    settle();
+    EXPECT_EQ(alertTitle(), "") << "nobody told but him";
+    signIn("1001", "林默", 1);
+    ASSERT_EQ(PaidOrders::shared().ordersOf("1001").size(), 1u) << "kept for him meanwhile";
+    EXPECT_EQ(PaidOrders::shared().ordersOf("1001")[0].nonce, nonce);
+
+    PaidOrders::shared().confirmKept();  // his sign-in
+    settle();
+    EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath)
+                  .back()
+                  .queryValue(PaidOrders::kReplayOnlyKey),
+              "1");
+    EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").empty());
+    EXPECT_EQ(alertTitle(), PaidOrders::unconfirmedText("5.0"));
 }
 
 }  // namespace

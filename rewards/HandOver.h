@@ -6,20 +6,21 @@
 #include "platform/foundation/Value.h"
 
 // When a kept payment was handed to a payment kit or the balance, and what its age allows. The
-// age runs on the device's boot clock, which no setting of the phone's clock moves and which
-// goes on across the app's restarts: a phone set a day back or forward asks exactly as long.
-// The time the device itself was off is not on any boot clock: across a restart the age adds
-// what the phone's clock moved since the entry was last counted (never less than nothing), so
-// a phone left off for days stops re-sending, and the service's memory of a payment's nonce (a
-// week) covers a clock set back meanwhile.
+// age is only what the device's boot clock counted (no setting of the phone's clock moves it;
+// it counts the time the phone sleeps and goes on across the app's restarts): the time surely
+// passed. A time no boot clock counted (the device off, a boot that cannot be told from
+// another, an entry an earlier version kept) makes the age unknown from then on: the phone's
+// clock cannot stand for it, since its owner may set it while the device is off, so the time
+// surely passed stays as counted and the count goes on on the new boot's clock.
 class HandOver {
 public:
-    // A kept order is asked at least this long: a question asked later whose answer does not
-    // name it paid drops it.
+    // A kept order is asked at least this long, surely passed: a question asked later whose
+    // answer does not name it paid drops it.
     static constexpr double kAskedFor = 24 * 3600.0;
-    // A balance payment whose answer was lost is sent again only this long, well inside the
-    // week the service remembers its nonce: a re-send never meets a service that forgot it and
-    // would charge it a second time.
+    // A balance payment whose answer was lost is sent again as a payment only while its age is
+    // known and under this, well inside the week the service remembers its nonce: a payment
+    // sent again never meets a service that forgot it and would charge it a second time.
+    // Older, or of an unknown age, it is only asked for by its nonce.
     static constexpr double kResentFor = 2 * 24 * 3600.0;
 
     // A reading of the device's two clocks.
@@ -35,24 +36,28 @@ public:
     static HandOver read(const sys::Value& entry);
     void write(sys::Dictionary& entry) const;
 
-    bool known() const { return !boot_.empty() || wallAt_ > 0; }
-    // The same hand-over on this boot's clock, its age counted up to now. An entry of an
-    // earlier version, which kept the phone's clock only, is read by that clock this once.
+    bool known() const { return known_; }
+    // The same hand-over on this boot's clock, counted up to now.
     HandOver seenAt(const Now& now) const;
-    // Seconds since the hand-over as seenAt counts them.
-    double age(const Now& now) const { return seenAt(now).counted_; }
-    bool pastAsking(const Now& now) const { return age(now) >= kAskedFor; }
-    bool mayResend(const Now& now) const { return age(now) < kResentFor; }
+    // Seconds surely passed since the hand-over, as seenAt counts them.
+    double surelyPassed(const Now& now) const { return seenAt(now).sure_; }
+    bool pastAsking(const Now& now) const { return surelyPassed(now) >= kAskedFor; }
+    bool mayResend(const Now& now) const {
+        const HandOver seen = seenAt(now);
+        return !seen.gap_ && seen.sure_ < kResentFor;
+    }
 
     friend bool operator==(const HandOver&, const HandOver&) = default;
 
 private:
-    // The boot the age is counted on, its clock's reading at the hand-over (moved back by what
-    // was counted on an earlier boot), the age counted when last seen, the phone's clock at the
-    // hand-over and when the age was last counted.
+    // Whether there is a hand-over at all, the boot the age is counted on and its clock's
+    // reading at the hand-over (moved back by what was counted on an earlier boot), the seconds
+    // surely passed when last seen, whether a time no boot clock counted lies between, and the
+    // phone's clock at the hand-over.
+    bool known_ = false;
     std::string boot_;
     double bootAt_ = 0;
-    double counted_ = 0;
+    double sure_ = 0;
+    bool gap_ = false;
     double wallAt_ = 0;
-    double wallCounted_ = 0;
 };

@@ -36,21 +36,18 @@ KeptOrderRound::Step KeptOrderRound::ask(const std::optional<Kept>& kept, bool p
     if (!payerSignedIn) return only(Act::WaitForPayer);
     if (!kept) return only(Act::Gone);
     Step step;
-    // Its age is counted now, on the boot clock, and kept with the phone's clock's reading: a
-    // restart of the device adds what that clock moved while the device was off.
+    // Its age is counted now, on the boot clock, and kept: what is counted stays surely passed,
+    // whatever happens to the device before the next look.
     const HandOver seen = kept->handedOver.seenAt(now.handOver);
     if (!(seen == kept->handedOver)) step.recounted = seen;
-    if (kept->balance && !seen.mayResend(now.handOver)) {
-        step.act = Act::Drop;
-        step.why = "its balance payment is too old to send again without risking a second charge";
-        return step;
-    }
     question_ = question;
     asking_ = true;
     ++tries_;
     step.question = question;
     if (kept->balance) {
-        step.act = Act::ResendBalance;
+        // Too old, or of an age nobody can tell, to go as a payment: the service may have
+        // forgotten its nonce and would charge it again.
+        step.act = seen.mayResend(now.handOver) ? Act::ResendBalance : Act::AskBalance;
     } else {
         // Tested on the answer, never before the question: an order the app was stopped on
         // while he paid is asked when he comes back, however late.
@@ -66,7 +63,9 @@ KeptOrderRound::Step KeptOrderRound::answered(std::uint64_t question, bool paid,
     asking_ = false;
     if (paid) return this->paid(aWatcherStands);
     if (askedPastAge_) {
-        return dropped("asked a day after it was handed over, the service has not named it paid");
+        return dropped(
+            "asked when a day had surely passed since its hand-over, the service has not named "
+            "it paid");
     }
     // Unpaid so far: the provider's notice may reach the service much later.
     return askLater(now);
@@ -92,6 +91,11 @@ KeptOrderRound::Step KeptOrderRound::balanceAnswered(std::uint64_t question, Bal
             return lost(question, now);
         case BalanceReply::Refused:
             return dropped("the service refused its balance payment");
+        case BalanceReply::Unknown: {
+            Step step = dropped("the service does not know its nonce: it cannot be confirmed");
+            step.act = Act::Unconfirmable;
+            return step;
+        }
     }
     return {};
 }

@@ -13,11 +13,14 @@
 // watchers. No rule here reads a clock of its own, so every rule can be shown with a table of
 // times.
 //
-// The rules: the service is asked under the payer's own token only; an order asked kAskedFor or
-// more after its hand-over (HandOver, on the boot clock) whose answer does not name it paid is
-// dropped, and no other unpaid answer and no lost one ever drops it; a balance payment is asked
-// by sending it again with its nonce, only while HandOver::mayResend, and a refusal about the
-// nonce is a lost answer; a lost or unpaid answer asks again after kFirstDelay, doubled up to
+// The rules: the service is asked under the payer's own token only; an order asked when
+// HandOver::kAskedFor has surely passed since its hand-over (on the boot clock) whose answer
+// does not name it paid is dropped, and no other unpaid answer and no lost one ever drops it; a
+// balance payment is asked by sending it again with its nonce, as a payment only while
+// HandOver::mayResend, else by its nonce alone (the service answers its first reply, and pays
+// nothing when it does not know the nonce); a refusal about the nonce is a lost answer, and a
+// service that does not know the nonce asked by it alone ends the payment, which is dropped
+// and its payer told; a lost or unpaid answer asks again after kFirstDelay, doubled up to
 // kMaxDelay; while a payment kit has the order, nobody asks the service.
 class KeptOrderRound {
 public:
@@ -46,10 +49,17 @@ public:
         AskService,
         // Send the kept balance payment again with its nonce (`question`).
         ResendBalance,
+        // Ask for the kept balance payment by its nonce alone (`question`): the service answers
+        // its first reply, and pays nothing when it does not know the nonce.
+        AskBalance,
         // Ask again after `delay` seconds; the watchers hear Waiting.
         AskLater,
         // Forget the order as unpaid (`why`); the watchers hear Unpaid.
         Drop,
+        // The service does not know the balance payment's nonce: it never reached the service,
+        // or was forgotten after it paid. Forget it as Drop does, and tell the payer that its
+        // outcome cannot be confirmed.
+        Unconfirmable,
         // The order is no longer kept: the round ends and the watchers hear Unpaid.
         Gone,
         // The service named the order paid, and a watcher that stands sends its red packet.
@@ -70,8 +80,9 @@ public:
         std::optional<HandOver> recounted;
     };
 
-    // How the service answered a balance payment sent again.
-    enum class BalanceReply { NamedOrder, NamedNoOrder, Lost, AboutTheNonce, Refused };
+    // How the service answered a balance payment sent again or asked for by its nonce
+    // (Unknown: it holds no reply for the nonce).
+    enum class BalanceReply { NamedOrder, NamedNoOrder, Lost, AboutTheNonce, Refused, Unknown };
 
     // A round for an order a payment kit has yet to answer for.
     static KeptOrderRound forKit();

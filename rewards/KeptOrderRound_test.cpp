@@ -29,9 +29,9 @@ KeptOrderRound::Kept handedOver(bool balance = false) {
 }
 
 // A question, on the boot clock and the phone's clock of its row, and the service's word on
-// it: only an answer that does not name the order paid, to a question asked a day or more
-// after the hand-over, drops it; the phone's clock set back or forward, or a lost answer,
-// never does.
+// it: only an answer that does not name the order paid, to a question asked when a day has
+// surely passed since the hand-over, drops it; the phone's clock set back or forward, the time
+// the device was off as that clock tells it, or a lost answer, never does.
 TEST(KeptOrderRoundTest, AnOrderIsDroppedOnlyByAnUnpaidAnswerToAQuestionAskedADayOn) {
     enum class Word { Unpaid, Lost, Paid };
     const struct {
@@ -58,7 +58,9 @@ TEST(KeptOrderRoundTest, AnOrderIsDroppedOnlyByAnUnpaidAnswerToAQuestionAskedADa
         {"restart after 20h, clock set back a day while off, unpaid", "b2", 3 * kHour, kWall - kDay,
          Word::Unpaid, Act::AskLater},
         {"restart after 20h, 6h off, unpaid", "b2", 60, kWall + 26 * kHour, Word::Unpaid,
-         Act::Drop},
+         Act::AskLater},
+        {"restart after 20h, the clock a day behind set right while off, unpaid", "b2", 60,
+         kWall + 44 * kHour, Word::Unpaid, Act::AskLater},
         {"restart after 20h, 6h off, lost", "b2", 60, kWall + 26 * kHour, Word::Lost,
          Act::AskLater},
     };
@@ -77,10 +79,11 @@ TEST(KeptOrderRoundTest, AnOrderIsDroppedOnlyByAnUnpaidAnswerToAQuestionAskedADa
     }
 }
 
-// A balance payment is asked for by sending it again, only while the boot clock (and, across
-// a restart of the device, the phone's clock for the time it was off) says it is under two
-// days old.
-TEST(KeptOrderRoundTest, ABalancePaymentIsSentAgainOnlyWhileYoungOnTheBootClock) {
+// A balance payment is asked for by sending it again: as a payment only while the boot clock
+// says it is under two days old, with no time it did not count between; otherwise by its
+// nonce alone, which the service answers while it knows the nonce and never pays. It is never
+// dropped for its age: the service knows its nonce a week, and only it can tell.
+TEST(KeptOrderRoundTest, ABalancePaymentGoesAsAPaymentOnlyWhileSurelyYoung) {
     const struct {
         const char* name;
         const char* boot;
@@ -91,22 +94,27 @@ TEST(KeptOrderRoundTest, ABalancePaymentIsSentAgainOnlyWhileYoungOnTheBootClock)
         {"a day", "b1", kBooted + kDay, kWall + kDay, Act::ResendBalance},
         {"a day, clock set three days forward", "b1", kBooted + kDay, kWall + 4 * kDay,
          Act::ResendBalance},
-        {"three days", "b1", kBooted + 3 * kDay, kWall + 3 * kDay, Act::Drop},
-        {"three days, clock set back three days", "b1", kBooted + 3 * kDay, kWall, Act::Drop},
-        {"restart after 20h, 4h off", "b2", 60, kWall + 24 * kHour, Act::ResendBalance},
-        {"restart after 20h, six days off", "b2", 60, kWall + 20 * kHour + 6 * kDay, Act::Drop},
+        {"three days", "b1", kBooted + 3 * kDay, kWall + 3 * kDay, Act::AskBalance},
+        {"three days, clock set back three days", "b1", kBooted + 3 * kDay, kWall, Act::AskBalance},
+        {"restart after 20h, 4h off", "b2", 60, kWall + 24 * kHour, Act::AskBalance},
+        {"restart after 20h, the clock set back while off", "b2", 60, kWall - kDay,
+         Act::AskBalance},
+        {"restart after 20h, six days off", "b2", 60, kWall + 20 * kHour + 6 * kDay,
+         Act::AskBalance},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KeptOrderRound round;
-        EXPECT_EQ(round.ask(handedOver(true), true, clocks(c.boot, c.sinceBoot, c.wall), 7).act,
-                  c.act);
+        const auto step = round.ask(handedOver(true), true, clocks(c.boot, c.sinceBoot, c.wall), 7);
+        EXPECT_EQ(step.act, c.act);
+        EXPECT_EQ(step.question, 7u);
     }
 }
 
 // The service's word on a balance payment sent again, a day and a half after its hand-over:
-// past the age that drops an order, a lost answer or a refusal of its nonce only asks again.
-TEST(KeptOrderRoundTest, ABalancePaymentIsDroppedOnlyWhenTheServiceRefusesIt) {
+// past the age that drops an order, a lost answer or a refusal of its nonce only asks again; a
+// nonce the service does not know leaves nothing to ask, and its payer is told.
+TEST(KeptOrderRoundTest, ABalancePaymentIsDroppedOnlyWhenTheServiceRefusesOrForgotIt) {
     const struct {
         Reply reply;
         bool aWatcherStands;
@@ -115,6 +123,7 @@ TEST(KeptOrderRoundTest, ABalancePaymentIsDroppedOnlyWhenTheServiceRefusesIt) {
         {Reply::NamedOrder, true, Act::Paid},        {Reply::NamedOrder, false, Act::PaidKept},
         {Reply::NamedNoOrder, true, Act::Drop},      {Reply::Lost, true, Act::AskLater},
         {Reply::AboutTheNonce, true, Act::AskLater}, {Reply::Refused, true, Act::Drop},
+        {Reply::Unknown, true, Act::Unconfirmable},
     };
     const auto now = clocks("b1", kBooted + 36 * kHour, kWall + 36 * kHour);
     for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 #include "platform/uikit/Application.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
+#include "ui/GlobalConfig.h"
 
 namespace {
 
@@ -227,6 +228,11 @@ void PaidOrders::handBalance(const std::string& payer, const sys::Value& params)
     round.state.balanceSent(++serial_);
 }
 
+bool PaidOrders::mayPayBalance(const std::string& payer, const std::string& nonce) {
+    const auto kept = keptOrder(payer, balanceKey(nonce));
+    return !kept || kept->handedOver.mayResend(clocksNow().handOver);
+}
+
 bool PaidOrders::settleBalance(const std::string& payer, const std::string& nonce) {
     const std::string key = balanceKey(nonce);
     forget(payer, key);
@@ -283,8 +289,10 @@ void PaidOrders::ask(const std::string& orderID) {
     }
     using Act = KeptOrderRound::Act;
     if (step.act == Act::AskService) return askService(orderID, step.question);
-    if (step.act == Act::ResendBalance)
-        return resendBalance(orderID, step.question, order->payment);
+    if (step.act == Act::ResendBalance || step.act == Act::AskBalance) {
+        return resendBalance(orderID, step.question, order->payment,
+                             step.act == Act::AskBalance ? Sent::ByNonceAlone : Sent::AsPayment);
+    }
     carryOut(orderID, step);
 }
 
@@ -306,14 +314,18 @@ void PaidOrders::askService(const std::string& orderID, std::uint64_t question) 
 }
 
 void PaidOrders::resendBalance(const std::string& key, std::uint64_t question,
-                               const std::string& payment) {
-    const auto params = sys::Json::decode(payment);
+                               const std::string& payment, Sent sent) {
+    auto params = sys::Json::decode(payment);
     if (!params || !params->isDictionary()) {
         return drop(rounds_.at(key).payer, key, "its balance payment was kept unreadable");
     }
     tell(key, Status::Confirming);
-    // The same nonce: the service answers with the payment's first reply, or makes it now
-    // when the first never reached it.
+    // The same nonce: the service answers with the payment's first reply, or, sent as a
+    // payment, makes it now when the first never reached it.
+    if (sent == Sent::ByNonceAlone) {
+        params = params->deepCopy(true);
+        params->asDictionary()->set(kReplayOnlyKey, "1");
+    }
     HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
         LastingRequest::BalancePayment, kPayListsPath, HttpRequestEngine::kGet, *params,
         [this, key, question](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
@@ -321,8 +333,9 @@ void PaidOrders::resendBalance(const std::string& key, std::uint64_t question,
                 key, question,
                 TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey(kOrderKey));
         },
-        [this, key, question](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            balanceFailed(key, question, error);
+        [this, key, question, sent](const std::shared_ptr<RequestOperation>&,
+                                    const sys::Error& error) {
+            balanceFailed(key, question, error, sent);
         },
         [this, key, question] { requestEnded(key, question); });
 }
@@ -354,11 +367,16 @@ void PaidOrders::balancePaid(const std::string& key, std::uint64_t question,
 }
 
 void PaidOrders::balanceFailed(const std::string& key, std::uint64_t question,
-                               const sys::Error& error) {
+                               const sys::Error& error, Sent sent) {
     const auto found = rounds_.find(key);
     if (found == rounds_.end()) return;
     using Reply = KeptOrderRound::BalanceReply;
+    // A nonce the service does not know ends the payment only when its payer is there to be
+    // told; meanwhile it is asked again, at his sign-in.
+    const bool unknown = sent == Sent::ByNonceAlone && error.code == kNonceUnknownCode;
+    const bool payerHere = found->second.payer == UserCenter::currentUserID();
     const Reply reply = error.code == HttpRequestEngine::kTransportFailureCode ? Reply::Lost
+                        : unknown                ? (payerHere ? Reply::Unknown : Reply::Lost)
                         : isAboutTheNonce(error) ? Reply::AboutTheNonce
                                                  : Reply::Refused;
     auto step = found->second.state.balanceAnswered(question, reply, false, clocksNow());
@@ -400,6 +418,8 @@ void PaidOrders::carryOut(const std::string& orderID, const KeptOrderRound::Step
             return waitToAsk(orderID, step.delay);
         case Act::Drop:
             return drop(rounds_.at(orderID).payer, orderID, step.why);
+        case Act::Unconfirmable:
+            return giveUp(orderID, step.why);
         case Act::Gone:
             return finish(orderID, Status::Unpaid);
         case Act::EndRound:
@@ -407,6 +427,7 @@ void PaidOrders::carryOut(const std::string& orderID, const KeptOrderRound::Step
             return;
         case Act::AskService:
         case Act::ResendBalance:
+        case Act::AskBalance:
         case Act::Paid:
         case Act::PaidKept:
             // Carried out by the event that knows the kept payment or the order paid.
@@ -447,6 +468,21 @@ void PaidOrders::drop(const std::string& payer, const std::string& orderID,
     sys::Log::write("red packet " + orderID + ": " + why + "; dropped");
     forget(payer, orderID);
     if (rounds_.contains(orderID)) finish(orderID, Status::Unpaid);
+}
+
+void PaidOrders::giveUp(const std::string& key, const std::string& why) {
+    const std::string payer = rounds_.at(key).payer;
+    const auto kept = keptOrder(payer, key);
+    const auto payment = kept ? sys::Json::decode(kept->payment) : std::nullopt;
+    drop(payer, key, why);
+    // Money may have been taken for a red packet that never went: he hears of it rather than
+    // losing it without a word.
+    GlobalConfig::alert(unconfirmedText(payment ? (*payment)["price"].asString() : ""));
+}
+
+std::string PaidOrders::unconfirmedText(const std::string& price) {
+    return (price.empty() ? std::string("一个") : price + "元的") +
+           "红包未能确认是否已支付，没有发出；如余额已扣除，请联系客服";
 }
 
 void PaidOrders::tell(const std::string& orderID, Status status) {

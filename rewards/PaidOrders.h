@@ -20,11 +20,13 @@
 // the service has confirmed them and the chat has sent and reported them. An order is written
 // down for its payer the moment it is handed to a kit or the balance, and stays kept until the
 // service names it paid (its red packet then goes out once), the kit itself answers not paid
-// for that very order (for the balance: the service refuses the payment), or a question asked
-// kKeptFor after the hand-over (HandOver: on the boot clock, which no setting of the phone's
-// clock moves) still does not hear it paid. Until then the service is asked
-// ("/callback/pay/get_order", under his own token; a balance payment is asked by sending it again
-// with its nonce, which gives back the same order) with a growing delay (kFirstDelay, doubled up to
+// for that very order (for the balance: the service refuses the payment, or no longer knows its
+// nonce, and he is told), or a question asked when kKeptFor has surely passed since the
+// hand-over (HandOver: on the boot clock, which no setting of the phone's clock moves) still
+// does not hear it paid. Until then the service is asked ("/callback/pay/get_order", under his
+// own token; a balance payment is asked by sending it again with its nonce, which gives back the
+// same order: as a payment while HandOver::mayResend, else by its nonce alone, which pays
+// nothing) with a growing delay (kFirstDelay, doubled up to
 // kMaxDelay) for as long as the app runs, and again at his every sign-in, foreground, IM login and
 // pay tap: the provider's notice may reach the service much later, and no count of unpaid answers
 // ends the wait. A kit's answer is matched by the order it names, also in a process that did not
@@ -39,6 +41,10 @@ public:
     // held one list for the whole device before.
     static constexpr const char* kKeptKey = "AwardSendPendingOrders";
     static constexpr const char* kPayListsPath = "/callback/pay/pay_lists";
+    // A request carrying it ("1") with a nonce asks for the first reply to that nonce and
+    // changes nothing: a nonce the service does not know is refused with kNonceUnknownCode.
+    static constexpr const char* kReplayOnlyKey = "replay_only";
+    static constexpr std::int64_t kNonceUnknownCode = 404;
     static constexpr double kFirstDelay = KeptOrderRound::kFirstDelay;
     static constexpr double kMaxDelay = KeptOrderRound::kMaxDelay;
     // How long an order handed over is asked before an unpaid answer may drop it.
@@ -77,7 +83,8 @@ public:
 
     // What a confirmation's watcher hears: being asked, waiting for the next question (after a
     // delay, or at his sign-in when another is signed in; a tap asks at once), and the final
-    // word: paid, or not paid (the kit declined it, the service refused it, or a day passed).
+    // word: paid, or not paid (the kit declined it, the service refused it or no longer knows
+    // it, or a day surely passed).
     enum class Status { Confirming, Waiting, Paid, Unpaid };
     using Watcher = std::function<void(Status)>;
     // A kept order (one no watcher waits for) that the service has just named paid.
@@ -98,6 +105,10 @@ public:
     // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
     // paid, sent or opened).
     static bool namesOrderPaid(const sys::Value& reply, const std::string& orderID);
+
+    // What the payer hears when a kept balance payment of `price` yuan can no longer be
+    // confirmed ("" when the amount is not known).
+    static std::string unconfirmedText(const std::string& price);
 
     // Whether a refusal is about the request's nonce (the service's replay check), which says
     // nothing of the payment the nonce stands for.
@@ -144,6 +155,10 @@ public:
     // A balance payment of `payer` is about to be sent (`params` with its "nonce"): kept from
     // now on, and not asked again while this request is on its way.
     void handBalance(const std::string& payer, const sys::Value& params);
+    // Whether the balance payment with `nonce` may go (again) as a payment: not when it is kept
+    // from longer ago than HandOver::kResentFor, or from a time nobody can tell; the service
+    // may have forgotten its nonce, and it is asked for by its nonce alone (confirmKept).
+    bool mayPayBalance(const std::string& payer, const std::string& nonce);
     // The request that paid the balance had the service's answer (paid or refused): the kept
     // payment goes. False when another question got its order first in this process, and its
     // red packet went out from there.
@@ -214,11 +229,16 @@ private:
     std::optional<Order> keptOrder(const std::string& payer, const std::string& orderID);
     void ask(const std::string& orderID);
     void askService(const std::string& orderID, std::uint64_t question);
+    // How a kept balance payment goes again: as the payment, which the service makes when its
+    // nonce is new to it, or by its nonce alone, which makes nothing.
+    enum class Sent { AsPayment, ByNonceAlone };
     // Sends a kept balance payment again: the service answers with its order, or refuses it.
-    void resendBalance(const std::string& key, std::uint64_t question, const std::string& payment);
+    void resendBalance(const std::string& key, std::uint64_t question, const std::string& payment,
+                       Sent sent);
     // The service named the balance payment's order: kept under it from now on, confirmed.
     void balancePaid(const std::string& key, std::uint64_t question, const std::string& orderID);
-    void balanceFailed(const std::string& key, std::uint64_t question, const sys::Error& error);
+    void balanceFailed(const std::string& key, std::uint64_t question, const sys::Error& error,
+                       Sent sent);
     void answered(const std::string& orderID, std::uint64_t question, bool paid);
     void failed(const std::string& orderID, std::uint64_t question);
     void requestEnded(const std::string& orderID, std::uint64_t question);
@@ -228,6 +248,8 @@ private:
     static void cancelWait(Round& round);
     // Forgets the order and tells whoever waits for it that it was not paid.
     void drop(const std::string& payer, const std::string& orderID, const std::string& why);
+    // Drops a balance payment whose nonce the service does not know, and tells its payer.
+    void giveUp(const std::string& key, const std::string& why);
     void tell(const std::string& orderID, Status status);
     void finish(const std::string& orderID, Status status);
     // The service named the order paid: its watchers hear it, and when none of them stands to

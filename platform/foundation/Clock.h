@@ -35,6 +35,9 @@ public:
     Date date() const override;
     // CLOCK_BOOTTIME, and the kernel's id of this boot.
     BootTime sinceBoot() const override;
+    // The boot id kept in `file`; when it cannot be read, an id of this launch alone, which no
+    // other launch has: nothing counted before takes this boot's clock for its own.
+    static std::string bootId(const std::string& file);
 
 private:
     double startWall_;

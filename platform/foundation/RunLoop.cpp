@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Random.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/UnboundStep.h"
 
@@ -37,12 +38,19 @@ double RealClock::now() const {
 Date RealClock::date() const {
     return Date{startWall_ + steadySeconds()};
 }
+std::string RealClock::bootId(const std::string& file) {
+    std::string id;
+    std::ifstream(file) >> id;
+    if (!id.empty()) return id;
+    // Taken for the same boot, an empty id would stop the age of everything counted across a
+    // restart of the device.
+    Log::write("the boot id cannot be read from " + file +
+               ": times since boot count as this launch's only");
+    return "launch-" + Random::unguessableHex(16);
+}
+
 BootTime RealClock::sinceBoot() const {
-    static const std::string boot = [] {
-        std::string id;
-        std::ifstream("/proc/sys/kernel/random/boot_id") >> id;
-        return id;
-    }();
+    static const std::string boot = bootId("/proc/sys/kernel/random/boot_id");
     timespec since{};
     ::clock_gettime(CLOCK_BOOTTIME, &since);
     return {boot, static_cast<double>(since.tv_sec) + static_cast<double>(since.tv_nsec) / 1e9};

@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 
 #include "platform/foundation/Log.h"
@@ -32,6 +33,23 @@ TEST_F(RunLoopTest, DelayedWorkFiresInTimeOrderOnlyWhenDue) {
     EXPECT_EQ(order, (std::vector<std::string>{"now", "0.5"}));
     clock().advance(0.01);
     EXPECT_EQ(order, (std::vector<std::string>{"now", "0.5", "1.5"}));
+}
+
+// An unreadable or empty boot id names this launch alone: taken for the same boot as another
+// empty one, everything counted on the boot clock before a restart of the device stopped aging.
+TEST_F(RunLoopTest, ABootIdThatCannotBeReadNamesThisLaunchAlone) {
+    const auto file = [&](const char* name, const char* text) {
+        const auto path = sandbox() / name;
+        std::ofstream(path) << text;
+        return path.string();
+    };
+    EXPECT_EQ(sys::RealClock::bootId(file("boot_id", "3f2a-77\n")), "3f2a-77");
+    for (const std::string& unreadable : {file("empty", ""), (sandbox() / "missing").string()}) {
+        SCOPED_TRACE(unreadable);
+        const std::string launch = sys::RealClock::bootId(unreadable);
+        EXPECT_FALSE(launch.empty());
+        EXPECT_NE(sys::RealClock::bootId(unreadable), launch) << "another launch's";
+    }
 }
 
 TEST_F(RunLoopTest, WorkScheduledByDelayedWorkSeesItsOwnDueTime) {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/UnboundStep.h"
@@ -80,15 +81,17 @@ void TradeKit::buyInDemo(const std::string& openId) {
                              // Only the main thread touches the demo thread; the last one has
                              // reported by now or reports before the next starts.
                              if (kit.demoThread_.joinable()) kit.demoThread_.join();
-                             std::string order;
                              {
                                  std::lock_guard lock(kit.mutex_);
                                  if (kit.nick_.empty()) {
                                      kit.nick_ = "demo_buyer";
                                      kit.userId_ = "2088000000000001";
                                  }
-                                 order = "DEMO" + std::to_string(++kit.demoOrders_) + "-" + openId;
                              }
+                             // A mall's order number is its alone, across launches too: the
+                             // app counts an order already reported as the same purchase.
+                             const std::string order =
+                                 "DEMO" + Random::unguessableHex(8) + "-" + openId;
                              kit.demoThread_ = std::thread([order] {
                                  KitDemoMode::log("trade kit", "paid order " + order);
                                  TradeKit::shared().finishTrade(Value::dictionary(
@@ -197,7 +200,6 @@ void TradeKit::resetForTesting() {
     pendingTrade_.reset();
     nick_.clear();
     userId_.clear();
-    demoOrders_ = 0;
     scheme_.clear();
     handledURLs_.clear();
 }

@@ -110,7 +110,6 @@ private:
     std::string userId_;
     std::string scheme_;
     std::thread demoThread_;
-    int demoOrders_ = 0;
     std::vector<std::string> handledURLs_;
 };
 

@@ -4,7 +4,9 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/UnboundStep.h"
 #include "platform/kits/KitDemoMode.h"
@@ -72,29 +74,38 @@ TEST_F(TradeKitTest, TheItemServiceComesOnlyWithASuccessfulInitialisation) {
     EXPECT_TRUE(kit().itemService());
 }
 
-TEST_F(TradeKitTest, TheDemoBuysAConfirmedItemOnTheKitsOwnThread) {
-    sys::KitDemoMode::setOn(true);
-    std::mutex lock;
-    std::optional<std::string> paid;
-    std::thread::id caller;
-    kit().asyncInit("2318", nullptr, nullptr);
-    loop().runUntilIdle();  // the demo kit initialises on the loop's next turn
-    ASSERT_TRUE(kit().itemService());
-    kit().itemService()->showItem({}, false, "AAF7", 0, {"mm_1", "", ""},
-                                  sys::unbound([&](const sys::Value& result) {
-                                      std::lock_guard guard(lock);
-                                      paid = result["paySuccessOrders"].at(0).asString();
-                                      caller = std::this_thread::get_id();
-                                  }),
-                                  nullptr);
-    ASSERT_TRUE(loop().runUntil([&] {
-        std::lock_guard guard(lock);
-        return paid.has_value();
-    }));
-    sys::KitDemoMode::setOn(false);
-    kit().resetForTesting();  // joins the kit's thread
-    EXPECT_EQ(*paid, "DEMO1-AAF7");
-    EXPECT_NE(caller, std::this_thread::get_id());
+// The demo buys a confirmed item and reports its order from the kit's own thread. Each order
+// has a number of its own, whatever launch bought it: numbered from 1 at each launch, the
+// first purchase of a launch repeated an earlier launch's order, which the app had reported
+// already and dropped as the same purchase.
+TEST_F(TradeKitTest, TheDemoBuysAConfirmedItemOnTheKitsOwnThreadUnderANumberOfItsOwn) {
+    std::vector<std::string> orders;
+    for (int launch = 0; launch < 2; ++launch) {
+        sys::KitDemoMode::setOn(true);
+        std::mutex lock;
+        std::optional<std::string> paid;
+        std::thread::id caller;
+        kit().asyncInit("2318", nullptr, nullptr);
+        loop().runUntilIdle();  // the demo kit initialises on the loop's next turn
+        ASSERT_TRUE(kit().itemService());
+        kit().itemService()->showItem({}, false, "AAF7", 0, {"mm_1", "", ""},
+                                      sys::unbound([&](const sys::Value& result) {
+                                          std::lock_guard guard(lock);
+                                          paid = result["paySuccessOrders"].at(0).asString();
+                                          caller = std::this_thread::get_id();
+                                      }),
+                                      nullptr);
+        ASSERT_TRUE(loop().runUntil([&] {
+            std::lock_guard guard(lock);
+            return paid.has_value();
+        }));
+        sys::KitDemoMode::setOn(false);
+        kit().resetForTesting();  // joins the kit's thread; the next launch starts afresh
+        EXPECT_TRUE(paid->starts_with("DEMO") && paid->ends_with("-AAF7")) << *paid;
+        EXPECT_NE(caller, std::this_thread::get_id());
+        orders.push_back(*paid);
+    }
+    EXPECT_NE(orders[0], orders[1]);
 }
 
 TEST_F(TradeKitTest, TheSignedInBuyerHasAnIdAndANick) {

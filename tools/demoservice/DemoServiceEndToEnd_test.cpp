@@ -46,6 +46,8 @@
 #include "homes/GoddessManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/kits/im/IMMessageBody.h"
 #include "platform/kits/im/XmppTransport.h"
@@ -61,6 +63,7 @@
 #include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
+#include "rewards/PaidOrders.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
@@ -486,6 +489,47 @@ TEST_F(DemoServiceEndToEndTest, AnUnknownTokenSignsTheUserOut) {
     sys::Config::shared().setForTesting("signing_salt", "WrongSalt000");
     EXPECT_FALSE(request("/api/config/config_msg", HttpRequestEngine::kGet, {}, &failure));
     EXPECT_EQ(failure, (sys::Error{"签名错误", 403}));
+}
+
+// A balance payment whose answer was lost, kept by an earlier version of the app without the
+// versions it went out with, goes again after an update of the app and the system and is the
+// same payment: its order comes back, and the balance is charged once.
+TEST_F(DemoServiceEndToEndTest, ABalancePaymentKeptBeforeAnUpdateIsTheSamePaymentAfterIt) {
+    signIn("13800000001");
+    const std::string payer = UserCenter::currentUserID();
+    const auto balance = [&] {
+        const auto reply = request("/callback/pay/pay_type", HttpRequestEngine::kGet, {});
+        return reply ? (*reply)["data"]["unused_num"].asString() : std::string();
+    };
+    const std::string before = balance();
+    const sys::Value payment = sys::Value::dictionary(
+        {{"price", "5.0"}, {"uid", "2001"}, {"msg", "买杯奶茶"}, {"type", "3"}, {"nonce", "n1"}});
+    sys::Config::shared().setForTesting("app_version", "1.0.0");
+    const auto first = request(PaidOrders::kPayListsPath, HttpRequestEngine::kGet, payment);
+    ASSERT_TRUE(first);
+    const std::string order = (*first)["data"]["order_id"].asString();
+    ASSERT_FALSE(order.empty());
+    // Its answer lost, as the earlier version kept it: the phone's clock and the parameters.
+    sys::UserDefaults::standard().setObject(
+        sys::Value::array({sys::Value::dictionary(
+            {{"order_id", PaidOrders::balanceKey("n1")},
+             {"unconfirmed", true},
+             {"nonce", "n1"},
+             {"payment", sys::Json::encode(payment)},
+             {"handed_at", sys::RunLoop::main().date().secondsSince1970}})}),
+        std::string(PaidOrders::kKeptKey) + "." + payer);
+
+    sys::Config::shared().setForTesting("app_version", "2.0.0");
+    sys::Application::shared().setSystemVersionForTesting("99.0");
+    PaidOrders::shared().confirmKept();
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            const auto kept = PaidOrders::shared().ordersOf(payer);
+            return kept.size() == 1 && kept[0].orderID == order;
+        },
+        20))
+        << "kept under its order, for its red packet";
+    EXPECT_EQ(std::stod(before) - std::stod(balance()), 5.0) << "charged once";
 }
 
 TEST_F(DemoServiceEndToEndTest, AManSummonsWithALabelFromThePanel) {

@@ -3015,6 +3015,87 @@ TEST_F(DemoServiceTest, APaymentsNonceOutlastsAnyNumberOfOtherNonces) {
     EXPECT_NE(pay().body, paid.body) << "a week later the nonce is forgotten";
 }
 
+// A payment is its nonce and what it pays: sent again by an app updated since (the versions of
+// the app and the system the engine adds to every request have changed), it is the same
+// payment. Asked for by its nonce alone, it is answered while the service knows the nonce, and
+// nothing is ever paid for that question: a nonce the service does not know, never met or
+// forgotten after its week, is refused.
+TEST_F(DemoServiceTest, APaymentSentAgainAfterAnUpdateIsTheSamePayment) {
+    const std::string man = signIn("13800000002");
+    const auto pay = [&](const char* version, const char* price, const char* nonce,
+                         bool replayOnly) {
+        Params params{{"token", man},       {"uid", "2001"},     {"price", price},
+                      {"type", "3"},        {"nonce", nonce},    {"device_os", "ios"},
+                      {"version", version}, {"sys_ver", version}};
+        if (replayOnly) params.emplace_back(RequestNonces::kReplayOnlyKey, "1");
+        return get("/callback/pay/pay_lists", params);
+    };
+    const auto charged = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString() !=
+                   "196.0" ||
+               stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002") != 1;
+    };
+    const Reply paid = pay("1.0", "4", "p1", false);
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    ASSERT_FALSE(charged());
+    const struct {
+        const char* name;
+        const char* price;
+        const char* nonce;
+        bool replayOnly;
+        std::int64_t errCode;
+    } cases[] = {
+        {"sent again", "4", "p1", false, kSuccess},
+        {"asked for by its nonce", "4", "p1", true, kSuccess},
+        {"another amount with its nonce", "5", "p1", false, kBadRequest},
+        {"another amount asked for by its nonce", "5", "p1", true, kBadRequest},
+        {"a nonce never met, asked for alone", "4", "p2", true, kNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reply again = pay("2.0", c.price, c.nonce, c.replayOnly);
+        EXPECT_EQ(again.errCode(), c.errCode) << again.body;
+        if (c.errCode == kSuccess) {
+            EXPECT_EQ(again.body, paid.body);
+        }
+        if (c.errCode == kNotFound) {
+            EXPECT_EQ(again.errMsg(), "nonce不存在");
+        }
+        EXPECT_FALSE(charged());
+    }
+    now_ += RequestNonces::kPaymentKeptSeconds;
+    EXPECT_EQ(pay("2.0", "4", "p1", true).errCode(), kNotFound) << "forgotten after its week";
+    EXPECT_FALSE(charged());
+}
+
+// A payment's reply kept by the service before the versions were left out of its identity
+// still answers the same request.
+TEST_F(DemoServiceTest, APaymentKeptBeforeTheVersionsWereLeftOutIsStillReplayed) {
+    const std::string man = signIn("13800000002");
+    const auto pay = [&] {
+        return get("/callback/pay/pay_lists", {{"token", man},
+                                               {"uid", "2001"},
+                                               {"price", "4"},
+                                               {"type", "3"},
+                                               {"nonce", "p1"},
+                                               {"device_os", "ios"},
+                                               {"version", "1.0"},
+                                               {"sys_ver", "1.0"}});
+    };
+    const Reply paid = pay();
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    service_.reset();
+    {
+        // The digest the service made then, of every parameter but "s" and "token".
+        Store store(folder_ / "demo.sqlite");
+        store.run("UPDATE payment_nonces SET request = ? WHERE nonce = 'p1'",
+                  {"ab5cda655ef07514af33129d6d9e6fc96d86621b"});
+    }
+    start();
+    EXPECT_EQ(pay().body, paid.body);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002"), 1);
+}
+
 // ---- The goods catalogue's categories and filter.
 
 std::vector<std::string> texts(const sys::Value& list, const char* key) {

@@ -291,9 +291,10 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         const std::string caller = userId ? std::to_string(*userId) : "";
         // A valid session token only: a made-up one is no secret and may be any short text.
         const std::string token = userId ? params.find("token").value_or("") : "";
-        const std::string digest = nonce ? RequestNonces::requestDigest(params, files) : "";
+        const auto identity =
+            nonce ? RequestNonces::identify(params, files) : RequestNonces::Identity{};
         if (nonce) {
-            if (auto kept = RequestNonces::find(store, caller, route.path, *nonce, digest, now)) {
+            if (auto kept = RequestNonces::find(store, caller, route.path, *nonce, identity, now)) {
                 if (!kept->sameRequest) {
                     return refusal(kBadRequest, "参数错误: nonce",
                                    who.empty() ? "nonce of another request"
@@ -304,6 +305,10 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
                         kept->reply.errCode,
                         "",
                         who.empty() ? "replayed" : who + ", replayed"};
+            }
+            if (RequestNonces::replayOnly(params)) {
+                return refusal(kNotFound, "nonce不存在",
+                               who.empty() ? "nonce unknown" : who + ", nonce unknown");
             }
         }
         const ApiRequest request(params, files, {store, now, baseUrl_, userId, clientAddress});
@@ -317,7 +322,7 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         if (reply.succeeded() || reply.keepsChanges) {
             if (nonce && !reading && !reply.holdsSecrets) {
                 RequestNonces::keep(
-                    store, caller, route.path, *nonce, digest,
+                    store, caller, route.path, *nonce, identity.digest,
                     {reply.errCode, replaced(outgoing.body, token, kTokenMark)}, now,
                     route.options.idempotent ? RequestNonces::Keeping::ForTheDay
                                              : RequestNonces::Keeping::NewestPerCaller);

@@ -1,6 +1,7 @@
 #include "tools/demoservice/RequestNonces.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/foundation/Digest.h"
 
@@ -12,6 +13,34 @@ void append(std::string& text, std::string_view value) {
     text += std::to_string(value.size());
     text += ':';
     text += value;
+}
+
+// What the digests of the service's earlier versions left out (no request then asked for its
+// replay alone).
+constexpr const char* kEarlierLeftOut[] = {"s", "token", RequestNonces::kReplayOnlyKey};
+
+// The SHA-1 of the parameters but those `leftOut` names, and of the files.
+std::string digestOf(const FormParams& params, const std::vector<UploadedFile>& files,
+                     std::span<const char* const> leftOut) {
+    std::string text;
+    for (const auto& [key, value] : params.plain()) {
+        if (std::find(leftOut.begin(), leftOut.end(), std::string_view(key)) != leftOut.end()) {
+            continue;
+        }
+        append(text, key);
+        append(text, value);
+    }
+    text += '|';
+    for (const auto& [key, value] : params.bracketed()) {
+        append(text, key);
+        append(text, value);
+    }
+    text += '|';
+    for (const UploadedFile& file : files) {
+        append(text, file.name);
+        append(text, file.bytes);
+    }
+    return sys::Digest::sha1Hex(text);
 }
 
 }  // namespace
@@ -30,32 +59,19 @@ void RequestNonces::prepare(Store& store) {
     }
 }
 
-std::string RequestNonces::requestDigest(const FormParams& params,
-                                         const std::vector<UploadedFile>& files) {
-    std::string text;
-    for (const auto& [key, value] : params.plain()) {
-        if (key == "s" || key == "token") continue;
-        append(text, key);
-        append(text, value);
-    }
-    text += '|';
-    for (const auto& [key, value] : params.bracketed()) {
-        append(text, key);
-        append(text, value);
-    }
-    text += '|';
-    for (const UploadedFile& file : files) {
-        append(text, file.name);
-        append(text, file.bytes);
-    }
-    return sys::Digest::sha1Hex(text);
+RequestNonces::Identity RequestNonces::identify(const FormParams& params,
+                                                const std::vector<UploadedFile>& files) {
+    return {digestOf(params, files, kLeftOutOfIdentity), digestOf(params, files, kEarlierLeftOut)};
+}
+
+bool RequestNonces::replayOnly(const FormParams& params) {
+    return params.find(kReplayOnlyKey).value_or("") == "1";
 }
 
 std::optional<RequestNonces::Kept> RequestNonces::find(Store& store, const std::string& caller,
                                                        const std::string& path,
                                                        const std::string& nonce,
-                                                       const std::string& request,
-                                                       std::int64_t now) {
+                                                       const Identity& request, std::int64_t now) {
     const auto row = store.queryOne(
         "SELECT err_code, reply, request FROM payment_nonces"
         " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?5"
@@ -63,7 +79,8 @@ std::optional<RequestNonces::Kept> RequestNonces::find(Store& store, const std::
         " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?4 LIMIT 1",
         {caller, path, nonce, now - kKeptSeconds, now - kPaymentKeptSeconds});
     if (!row) return std::nullopt;
-    if (row->get("request").asString() != request) return Kept{};
+    const std::string kept = row->get("request").asString();
+    if (kept != request.digest && kept != request.earlierDigest) return Kept{};
     return Kept{true, {row->get("err_code").asInt(), row->get("reply").asString()}};
 }
 

@@ -20,11 +20,16 @@ namespace demoservice {
 // Of the other requests that carry one, a caller's newest kKeptPerCaller replies are kept for a
 // day (the callers signed out count as one), so fresh nonces cannot fill the disk.
 //
-// A replay is the same request again: the same caller, route and parameters (the token and
-// signature aside), which the store keeps as a digest; the nonce of one request sent with other
-// parameters is refused, so no one learns another request's reply by guessing its nonce. A
-// reply that hands out secrets (a sign-in's session token and IM password) is not kept: the
-// store holds no secret in the clear, and the replay of such a request is answered afresh.
+// A replay is the same request again: the same caller, route and parameters, which the store
+// keeps as a digest; the nonce of one request sent with other parameters is refused, so no one
+// learns another request's reply by guessing its nonce. What the client's engine adds to every
+// request (the token, the signature, the device and the versions) is no part of it: a payment
+// is its nonce and what it pays, and one sent again after the app or the system was updated is
+// the same payment. A request marked kReplayOnlyKey asks only for the reply kept for its nonce
+// and changes nothing: an unknown nonce is refused (404), so a client unsure whether the
+// service still remembers a payment asks without paying it a second time. A reply that hands
+// out secrets (a sign-in's session token and IM password) is not kept: the store holds no
+// secret in the clear, and the replay of such a request is answered afresh.
 class RequestNonces {
 public:
     static constexpr const char* kSchema =
@@ -35,7 +40,7 @@ public:
         " err_code INTEGER NOT NULL,"
         " reply TEXT NOT NULL,"
         " at INTEGER NOT NULL,"
-        " request TEXT NOT NULL DEFAULT '',"  // SHA-1 of the parameters, see requestDigest
+        " request TEXT NOT NULL DEFAULT '',"  // SHA-1 of the parameters, see identify
         " PRIMARY KEY (caller, path, nonce));"
         "CREATE TABLE IF NOT EXISTS payment_nonces ("
         " caller TEXT NOT NULL,"
@@ -51,6 +56,10 @@ public:
     static constexpr std::int64_t kPaymentKeptSeconds = 7 * 24 * 3600;
     static constexpr std::size_t kMaxLength = 128;
     static constexpr std::int64_t kKeptPerCaller = 1000;
+    static constexpr const char* kReplayOnlyKey = "replay_only";
+    // What the client's engine adds to every request, and the mark of a replay alone.
+    static constexpr const char* kLeftOutOfIdentity[] = {"s",       "token",   "device_os",
+                                                         "version", "sys_ver", kReplayOnlyKey};
 
     enum class Keeping {
         ForTheDay,        // a payment's, for kPaymentKeptSeconds
@@ -70,14 +79,21 @@ public:
     // Creates the tables, and brings those of an earlier store up to date: the replies kept
     // before requests were told apart are dropped, payments' kept as other requests' nonces.
     static void prepare(Store& store);
-    // What tells one request from another with the same nonce: the parameters but "s" and
-    // "token" (the caller is kept beside it), and the files.
-    static std::string requestDigest(const FormParams& params,
-                                     const std::vector<UploadedFile>& files);
+    // What tells one request from another with the same nonce (the caller is kept beside it).
+    struct Identity {
+        // Its parameters but kLeftOutOfIdentity, and its files.
+        std::string digest;
+        // As digests were made before the versions and the device were left out (of all but "s"
+        // and "token"): a reply kept then still answers its replays.
+        std::string earlierDigest;
+    };
+    static Identity identify(const FormParams& params, const std::vector<UploadedFile>& files);
+    // Whether the request asks only for the reply kept for its nonce.
+    static bool replayOnly(const FormParams& params);
 
     static std::optional<Kept> find(Store& store, const std::string& caller,
                                     const std::string& path, const std::string& nonce,
-                                    const std::string& request, std::int64_t now);
+                                    const Identity& request, std::int64_t now);
     static void keep(Store& store, const std::string& caller, const std::string& path,
                      const std::string& nonce, const std::string& request, const FirstReply& reply,
                      std::int64_t now, Keeping keeping);
