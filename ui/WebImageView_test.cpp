@@ -104,6 +104,26 @@ TEST_F(WebImageViewTest, ANewUrlDropsTheEarlierDownload) {
     EXPECT_TRUE(coverShown());
 }
 
+// A local picture set while a download is on its way stays: the download ends, reporting
+// nothing more, and its late picture never replaces it.
+TEST_F(WebImageViewTest, ALocalPictureEndsTheDownloadOnItsWay) {
+    servePng("/slow.png", 2, 2);
+    service.hold("GET", "/slow.png");
+    view->setImageUrl(url("/slow.png"));
+    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/slow.png") == 1; }));
+    view->setImage(webPicture(5, 5));
+    service.release("GET", "/slow.png");
+    bool slowDone = false;
+    sys::ImageDownloader::shared().downloadImage(
+        url("/slow.png"), sys::ImageDownloadOptions::None,
+        [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
+            const std::string&) { slowDone = true; });
+    ASSERT_TRUE(loop().runUntil([&] { return slowDone; }));
+    loop().runUntilIdle();
+    EXPECT_EQ(view->getImageView()->image()->size(), (sys::Size{5, 5}));
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "start", "success"}));
+}
+
 TEST_F(WebImageViewTest, APlaceholderWithATextThatIsNoUrlShowsOnlyThePlaceholder) {
     view->setImageUrl(sys::Value("ftp://x/y.png"), "LoadingCircel");
     EXPECT_NE(view->getImageView()->image(), nullptr);
