@@ -35,7 +35,8 @@ enum class LastingStep {
     CacheCleared,         // a cache's files removed at a logout or trimmed at the launch
     OneShotClientGone,    // the engine lets a request's own client go once it has ended
     // A view over the window that takes itself away: it touches nothing but itself, and would
-    // otherwise stay over the next person's screens (a sign-in does not start the window over).
+    // otherwise stay over the screens that follow until the window starts over (a sign-in
+    // starts it over only when its home comes in).
     ViewTakesItselfAway,
 };
 
