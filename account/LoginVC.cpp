@@ -37,9 +37,8 @@ void animateChain(std::vector<AnimationStep> steps, std::function<void()> done,
     }
     const AnimationStep step = steps[index];
     sys::Animation::animate(step.duration, step.changes,
-                            [steps = std::move(steps), done = std::move(done), index](bool) {
-                                animateChain(steps, done, index + 1);
-                            });
+                            inSession([steps = std::move(steps), done = std::move(done),
+                                       index](bool) { animateChain(steps, done, index + 1); }));
 }
 
 }  // namespace
@@ -84,20 +83,20 @@ void LoginVC::firstViewStartAnimatingCompletion(std::function<void()> completion
     insertPage(firstView);
     sys::Animation::animate(
         1.0, [screen] { screen->firstTextView->setAlpha(1); },
-        [screen, completion](bool) {
+        inSession([screen, completion](bool) {
             animationWithType(*screen->firstTextView, 1, 1.0, 1.2, 0.15, true, false, 2, nullptr);
             postAfterInSession(2.0, [screen, completion] {
                 if (completion) completion();
             });
-        });
+        }));
 }
 
 void LoginVC::dropIn(const std::shared_ptr<sys::View>& view, double damping, bool show) {
     const sys::Rect target = view->frame();
     view->setFrame({target.x(), -target.height(), target.width(), target.height()});
     if (show) view->setHidden(false);
-    sys::Animation::animateWithSpring(
-        0.5, 0, damping, 1.0, 0, [view, target] { view->setFrame(target); }, [](bool) {});
+    sys::Animation::animateWithSpring(0.5, 0, damping, 1.0, 0,
+                                      [view, target] { view->setFrame(target); });
 }
 
 void LoginVC::secondViewStartAnimatingCompletion(std::function<void()> completion) {
@@ -154,7 +153,7 @@ void LoginVC::thirdViewStartAnimatingCompletion(std::function<void()> completion
                 screen->secondClothingView->setAlpha(0);
                 screen->thirdView->setAlpha(1);
             },
-            [=](bool) {
+            inSession([=](bool) {
                 screen->loginView->setBackgroundColor(sys::Color::clear());
                 screen->secondView->removeFromSuperview();
                 postAfterInSession(0.6, [=] {
@@ -171,8 +170,7 @@ void LoginVC::thirdViewStartAnimatingCompletion(std::function<void()> completion
                          {0.1, [=] { screen->jobView->setFrame(job); }}},
                         [=] {
                             sys::Animation::animate(
-                                0.5, [screen] { screen->secondTextView->setAlpha(0); },
-                                [](bool) {});
+                                0.5, [screen] { screen->secondTextView->setAlpha(0); });
                             // The closing text starts a second after that fade begins.
                             postAfterInSession(1.0, [=] {
                                 animateChain(
@@ -183,7 +181,7 @@ void LoginVC::thirdViewStartAnimatingCompletion(std::function<void()> completion
                             });
                         });
                 });
-            });
+            }));
     });
 }
 

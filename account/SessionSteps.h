@@ -31,11 +31,11 @@ enum class LastingStep {
     // The process's, no person's:
     LaunchServicesStart,  // the launch starts the network watch, the picture cache, the mall kit
     HeadlessWindowPrint,  // the headless run prints the window it settled on
-    LaunchLinkRetried,    // a link that opened the app, shown on whatever stack there is soon
     CacheCleared,         // a cache's files removed at a logout or trimmed at the launch
     OneShotClientGone,    // the engine lets a request's own client go once it has ended
     // A view over the window that takes itself away: it touches nothing but itself, and would
-    // otherwise stay over the next person's screens (a sign-in does not start the window over).
+    // otherwise stay over the screens that follow until the window starts over (a sign-in
+    // starts it over only when its home comes in).
     ViewTakesItselfAway,
 };
 

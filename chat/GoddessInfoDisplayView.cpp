@@ -118,9 +118,9 @@ void GoddessInfoDisplayView::showAnimation() {
                 rect.origin.y += rect.size.height;
                 self->setFrame(rect);
             },
-            [weakSelf](bool) {
+            inSession([weakSelf](bool) {
                 if (const auto self = weakSelf.lock(); self && !self->isStop_) self->moveToWindow();
-            });
+            }));
     });
 }
 
@@ -143,9 +143,9 @@ void GoddessInfoDisplayView::moveToWindow() {
                 self->setFrame(parkedFrame());
                 self->layoutIfNeeded();
             },
-            [weakSelf](bool) {
+            inSession([weakSelf](bool) {
                 if (const auto self = weakSelf.lock()) self->removeFromSuperview();
-            });
+            }));
     });
 }
 

@@ -420,10 +420,10 @@ void SceneDetailOfGoddessVC::slideImage(const sys::ImagePtr& image, bool fromLef
             moved.origin.x += fromLeft ? width : -width;
             overlay->setFrame(moved);
         },
-        [overlay, weakView](bool) {
+        inSession([overlay, weakView](bool) {
             overlay->removeFromSuperview();
             if (const auto screen = weakView.lock()) screen->setUserInteractionEnabled(true);
-        });
+        }));
 }
 
 void SceneDetailOfGoddessVC::imageviewTap() {

@@ -191,23 +191,21 @@ void CoinAnimationView::awardLabelAnimation() {
         label->setCenter({label->center().x, label->center().y - 15});
     };
     sys::Animation::animate(
-        kLabelRise, [rise] { rise(1); },
-        [weak, rise](bool) {
+        kLabelRise, [rise] { rise(1); }, inSession([weak, rise](bool) {
             sys::Animation::animate(
-                kLabelFade, [rise] { rise(0); },
-                [weak](bool) {
+                kLabelFade, [rise] { rise(0); }, inSession([weak](bool) {
                     sys::Animation::animate(
                         kViewFade,
                         [weak] {
                             if (const auto self = weak.lock()) self->setAlpha(0);
                         },
-                        [weak](bool) {
+                        inSession([weak](bool) {
                             postInSession([weak] {
                                 if (const auto self = weak.lock()) self->removeFromSuperview();
                             });
-                        });
-                });
-        });
+                        }));
+                }));
+        }));
 }
 
 void CoinAnimationView::touchesEnded(const std::vector<sys::Touch>& touches) {

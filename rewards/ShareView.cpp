@@ -1,5 +1,6 @@
 #include "rewards/ShareView.h"
 
+#include "account/SessionSteps.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
@@ -146,11 +147,11 @@ void ShareView::shareViewShow(bool show, bool animated) {
             const sys::Rect frame = sheet_->frame();
             sheet_->setFrame({frame.x(), y, frame.width(), frame.height()});
         },
-        [weak](bool) {
+        inSession([weak](bool) {
             // A hide cut short still takes the panel away, unless it is being shown again.
             const auto self = std::static_pointer_cast<ShareView>(weak.lock());
             if (self && !self->showing_) self->removeFromSuperview();
-        });
+        }));
 }
 
 void ShareView::touchesEnded(const std::vector<sys::Touch>& touches) {

@@ -42,6 +42,12 @@ bool nothingToShowWhileActive(const std::string& type) {
     return type == "1" || type == "2" || type == "3";
 }
 
+// A role home's stack, not the login screen's.
+bool isRoleHomeStack(const sys::NavigationController& navigator) {
+    const auto& screens = navigator.viewControllers();
+    return !screens.empty() && sys::ClassRegistry::isKindOf(*screens.front(), "HomeVC");
+}
+
 }  // namespace
 
 std::shared_ptr<QYLaunchController> QYLaunchController::sharedInstance() {
@@ -144,10 +150,11 @@ void QYLaunchController::showScreen(std::shared_ptr<sys::ViewController> screen)
         navigator->pushViewController(std::move(screen), true);
         return;
     }
-    // No stack yet: one more try shortly, onto whatever stack there is by then.
-    postAfterLasting(LastingStep::LaunchLinkRetried, kRetryDelay, [screen = std::move(screen)] {
-        if (const auto navigator = AppDelegate::currentRootNavigator()) {
-            navigator->pushViewController(screen, true);
-        }
+    // No stack yet: one more try shortly, onto the role home of the session the link came
+    // under. The screen was built for that person: after a logout or another sign-in it is
+    // dropped, and it never lands on the login screen's stack.
+    postAfterInSession(kRetryDelay, [screen = std::move(screen)] {
+        const auto navigator = AppDelegate::currentRootNavigator();
+        if (navigator && isRoleHomeStack(*navigator)) navigator->pushViewController(screen, true);
     });
 }

@@ -16,7 +16,8 @@ class ViewController;
 // signed-in user; while the app is active a push with an alert text asks first.
 class QYLaunchController : public std::enable_shared_from_this<QYLaunchController> {
 public:
-    // Seconds before a screen is pushed when there is no navigation stack yet.
+    // Seconds before a screen is pushed when there is no navigation stack yet (onto the role
+    // home of the session the link came under, if it stands and that home is there by then).
     static constexpr double kRetryDelay = 2;
 
     static std::shared_ptr<QYLaunchController> sharedInstance();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
+#include "account/LoginVC.h"
 #include "feeds/OmnibusDetailVC.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
@@ -197,8 +199,9 @@ TEST_F(LaunchRoutingTest, LinksRouteTheirQueryAsWrittenForASignedInUserOnly) {
                             "drapolix://", "drapolix://?jid=12"}) {
         router.handleOpenURL(url);
     }
-    clock().advance(1);
-    EXPECT_EQ(topClass(), "HomeOfMensVC");
+    clock().advance(QYLaunchController::kRetryDelay + 1);
+    EXPECT_EQ(topClass(), "HomeOfMensVC")
+        << "none of these, and not the link that came before he signed in";
 
     router.handleOpenURL("drapolix://?type=9&jid=%E4%B8%AD");
     EXPECT_EQ(alert(), nullptr) << "links never ask";
@@ -218,26 +221,48 @@ TEST_F(LaunchRoutingTest, QueryParsingKeepsPairsOfExactlyTwoPieces) {
     EXPECT_FALSE(QYLaunchController::parameterAnalysis(sys::Value(3)));
 }
 
-TEST_F(LaunchRoutingTest, WithoutAStackTheScreenWaitsTwoSecondsForWhateverStackThereIsThen) {
-    enum class Meanwhile { StackInstalled, StackInstalledAndSignedOut, NoStack };
-    for (const Meanwhile meanwhile :
-         {Meanwhile::StackInstalled, Meanwhile::StackInstalledAndSignedOut, Meanwhile::NoStack}) {
-        SCOPED_TRACE(static_cast<int>(meanwhile));
+// A screen that finds no stack waits two seconds for the role home of the session its link
+// came under: it is built for him, so it never lands on the login screen or another man's home.
+TEST_F(LaunchRoutingTest, WithoutAStackTheScreenWaitsTwoSecondsForItsOwnSessionsHome) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::shared_ptr<sys::ViewController>& home)> meanwhile;
+        const char* topThen;  // after the retry; "" with no stack
+    };
+    const auto showLogin = [this] { delegate->installRoot(std::make_shared<LoginVC>()); };
+    const Case cases[] = {
+        {"his home comes back", [this](const auto& home) { delegate->installRoot(home); },
+         "OmnibusDetailVC"},
+        {"no stack comes", [](const auto&) {}, ""},
+        {"the login screen comes while he is signed in", [&](const auto&) { showLogin(); },
+         "LoginVC"},
+        {"he signs out to the login screen",
+         [&](const auto&) {
+             UserCenter::sharedInstance().logout();
+             showLogin();
+         },
+         "LoginVC"},
+        {"another man signs in to his home",
+         [this](const auto&) {
+             UserCenter::sharedInstance().logout();
+             signIn(1, "43");
+         },
+         "HomeOfMensVC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         signIn(1);
         const auto home = navigator()->viewControllers().front();
         delegate->dropRoot();
         QYLaunchController::sharedInstance()->handleOpenURL("drapolix://?type=9&jid=3");
-        if (meanwhile != Meanwhile::NoStack) delegate->installRoot(home);
-        if (meanwhile == Meanwhile::StackInstalledAndSignedOut) {
-            UserCenter::sharedInstance().logout();
-        }
-        clock().advance(1.99);
-        EXPECT_EQ(topClass(), meanwhile == Meanwhile::NoStack ? "" : "HomeOfMensVC");
+        c.meanwhile(home);
+        const std::string before = topClass();
+        clock().advance(QYLaunchController::kRetryDelay - 0.01);
+        EXPECT_EQ(topClass(), before) << "nothing before the retry";
         clock().advance(0.5);
-        EXPECT_EQ(topClass(), meanwhile == Meanwhile::NoStack ? "" : "OmnibusDetailVC")
-            << "the retry pushes onto the stack there is then, whoever is signed in";
+        EXPECT_EQ(topClass(), c.topThen);
     }
 }
 

@@ -89,19 +89,18 @@ void QYLaunchUrlView::drop() {
     const std::weak_ptr<sys::View> weak = weak_from_this();
     sys::Animation::animateWithSpring(
         kDropDuration, 0, 0.8, 1.0, sys::AnimationOptionNone, [this] { setY(*this, 0); },
-        [weak](bool) {
+        inSession([weak](bool) {
             if (const auto view = std::static_pointer_cast<QYLaunchUrlView>(weak.lock()))
                 view->alphaView_->setAlpha(0.2);
-        });
+        }));
 }
 
 void QYLaunchUrlView::close() {
     const std::weak_ptr<sys::View> weak = weak_from_this();
     sys::Animation::animate(
-        kCloseDuration, [this] { setAlpha(0); },
-        [weak](bool) {
+        kCloseDuration, [this] { setAlpha(0); }, inSession([weak](bool) {
             if (const auto self = weak.lock()) self->removeFromSuperview();
-        });
+        }));
 }
 
 void QYLaunchUrlView::pushToWebView() {

@@ -205,6 +205,7 @@ void drapolixAppDelegate::showUserGuide() {
     auto navigator = std::make_shared<BaseNavigationController>(std::make_shared<LoginVC>());
     setRootNavigatorController(navigator);
     window()->startOverWithRootViewController(std::move(navigator));
+    windowSession_ = Session::current();
     window()->makeKeyAndVisible();
 }
 
@@ -228,7 +229,16 @@ void drapolixAppDelegate::installRoleHome(
     auto navigator = std::make_shared<BaseNavigationController>(std::move(home));
     setRootNavigatorController(navigator);
     const auto window = this->window();
-    window->setRootViewController(std::move(navigator));
+    // A home that comes in under another session than the window's screens (a sign-in) starts
+    // the window over, as a logout does: nothing the session before left there (a panel, a
+    // sheet, an alert, a screen it presented) stays over the new home or acts for its person.
+    const Session session = Session::current();
+    if (windowSession_ == session) {
+        window->setRootViewController(std::move(navigator));
+    } else {
+        window->startOverWithRootViewController(std::move(navigator));
+        windowSession_ = session;
+    }
 
     if (barIsOfRole) {
         // The same role keeps its bar where it is, in front of the new root.

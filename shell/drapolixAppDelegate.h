@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "account/Session.h"
 #include "shell/AppDelegate.h"
 
 class HomeManagerView;
@@ -55,6 +57,8 @@ public:
     // session before stays on it); also what a logout leads to.
     void showUserGuide();
     // Install the men's (gender 1) or the goddesses' home; isFirstStart is true only at launch.
+    // Under another session than the screens on the window (after a sign-in), the window starts
+    // over as for the login screen, the role's bar put back in front.
     void onUserGuideFinishedIsFirstStart(bool isFirstStart);
     void onGoddessGuideFinishedIsFirstStart(bool isFirstStart);
 
@@ -84,4 +88,6 @@ private:
 
     std::shared_ptr<HomeManagerView> managerView_;
     QYRecordAudio* recordAudio_ = nullptr;
+    // The session the window's screens were installed under.
+    std::optional<Session> windowSession_;
 };

@@ -64,6 +64,7 @@
 #include "shell/HttpRequestEngine.h"
 #include "shell/PushManager.h"
 #include "shell/QYLaunchUrlView.h"
+#include "shell/TNDataWrapper.h"
 #include "summon/CallView.h"
 #include "summon/GoddessActionVC.h"
 #include "summon/MensDemandView.h"
@@ -370,6 +371,45 @@ TEST_F(StartUpTest, SameRoleAgainKeepsItsBarWhereItIs) {
     EXPECT_EQ(bar->frame(), (sys::Rect{0, 400, 320, 57})) << "not re-framed";
     EXPECT_EQ(delegate->window()->subviews().back(), bar) << "in front of the new root";
     EXPECT_TRUE(bar->isVisibleInHierarchy());
+}
+
+// Another man signing in over a session that never logged out (a sign-in screen reached while
+// signed in) starts the window over as a logout does: the share panel the man before left open
+// leaves with his home, and a tap where its button lay shares nothing for the next man.
+TEST_F(StartUpTest, ASignInStartsTheWindowOverAsALogoutDoes) {
+    storeUser(1, "42");
+    launch();
+    if (const auto tip = delegate->window()->findFirst<QYIntroView>()) {
+        sys::EventDispatch::sharedInstance().tap(tip);
+        loop().runUntilIdle();
+    }
+    const auto hisHome = rootScreen();
+    std::vector<std::int64_t> shared;
+    const auto panel = ShareView::create(sys::Screen::main().bounds(), nullptr,
+                                         [&](std::int64_t type) { shared.push_back(type); });
+    panel->shareViewShow(true, false);
+    loop().runUntilIdle();
+    const auto friends = panel->viewWithTag(ShareView::kWeChatFriendsTag);
+    ASSERT_TRUE(friends && friends->window());
+    const sys::Point where = friends->convertPoint(friends->bounds().center(), nullptr);
+
+    UserCenter::sharedInstance().finishLogin(
+        TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
+            {{"data", sys::Value::dictionary(
+                          {{"uid", "43"}, {"token", "token-43"}, {"isFirst", "0"}, {"sex", 1}})}})),
+        nullptr);
+    delegate->onUserGuideFinishedIsFirstStart(false);
+    loop().runUntilIdle();
+
+    EXPECT_EQ(panel->window(), nullptr);
+    EXPECT_EQ(hisHome->appearanceState(), sys::AppearanceState::Disappeared);
+    EXPECT_EQ(rootScreen()->className(), "HomeOfMensVC");
+    EXPECT_EQ(delegate->managerView()->superview(), delegate->window());
+    auto& events = sys::EventDispatch::sharedInstance();
+    events.touchDown(delegate->window(), where);
+    events.touchUp(where);
+    loop().runUntilIdle();
+    EXPECT_TRUE(shared.empty()) << "the man before's panel shared for the next man";
 }
 
 // A user who has just signed in opens the home's side panel: it slides in over the whole window,

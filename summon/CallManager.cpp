@@ -51,10 +51,14 @@ void CallManager::afterInit() {
     reset();
     const std::weak_ptr<CallManager> weakSelf = shared_from_this();
     auto& centre = sys::NotificationCenter::defaultCenter();
-    centre.addObserver(static_cast<const void*>(this), UserCenterLogoutNotification,
-                       [weakSelf](const sys::Notification&) {
-                           if (const auto self = weakSelf.lock()) self->userExit();
-                       });
+    // The button outlives every session: a summon ends with its man's, also when another man
+    // signs in without a logout between.
+    for (const char* sessionEnds : {UserCenterLogoutNotification, UserCenterLoginNotification}) {
+        centre.addObserver(static_cast<const void*>(this), sessionEnds,
+                           [weakSelf](const sys::Notification&) {
+                               if (const auto self = weakSelf.lock()) self->userExit();
+                           });
+    }
     centre.addObserver(static_cast<const void*>(this), kAppDidBecomeActiveNotification,
                        [weakSelf](const sys::Notification&) {
                            if (const auto self = weakSelf.lock()) self->appBecomeActivity();

@@ -69,7 +69,7 @@ public:
     // and the summon resets 5 s later.
     void goddessSelectedWithGoddess(const std::shared_ptr<GoddessSelectedModel>& goddess) override;
 
-    // Logout: the summon resets and its delayed steps are dropped.
+    // A logout or another sign-in: the summon resets and its delayed steps are dropped.
     void userExit();
     // Back from the background: the ring turns again.
     void appBecomeActivity();
@@ -103,7 +103,7 @@ public:
     void stopAnimating();
 
 protected:
-    // Resets and observes the logout and the return to the foreground.
+    // Resets and observes the logout, the sign-in and the return to the foreground.
     void afterInit() override;
 
 private:

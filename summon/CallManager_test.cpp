@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,11 +16,14 @@
 #include "homes/GoddessProfileVC.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/media/AudioDevice.h"
+#include "platform/net/ImageDownloader.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
 #include "summon/GoddessSelectedModel.h"
 #include "summon/SummonTest.h"
 #include "summon/voice/QYRecordAudio.h"
@@ -29,14 +33,16 @@ namespace {
 using testing::FakeReply;
 using testing::RecordedRequest;
 
-// The answers of the poll: the first `count` of goddesses 2001, 2002 ... (tcbid 71, 72 ...).
-std::string answersJson(int count) {
+// The answers of the poll: the first `count` of goddesses 2001, 2002 ... (tcbid 71, 72 ...),
+// with the avatar URL `avatars` followed by the goddess's id, or none.
+std::string answersJson(int count, const std::string& avatars = {}) {
     std::string list;
     for (int i = 0; i < count; ++i) {
         if (i > 0) list += ",";
-        list += R"({"uid":")" + std::to_string(2001 + i) + R"(","nickname":"女神)" +
-                std::to_string(i + 1) + R"(","avatar":"","sex":"0","tcbid":")" +
-                std::to_string(71 + i) + R"("})";
+        const std::string uid = std::to_string(2001 + i);
+        list += R"({"uid":")" + uid + R"(","nickname":"女神)" + std::to_string(i + 1) +
+                R"(","avatar":")" + (avatars.empty() ? "" : avatars + uid) +
+                R"(","sex":"0","tcbid":")" + std::to_string(71 + i) + R"("})";
     }
     return R"({"errCode":200,"data":[)" + list + "]}";
 }
@@ -62,8 +68,9 @@ protected:
                       R"({"errCode":200,"data":{"list":[],"hotlist":[],"call_nums":"3",)"
                       R"("call_nums_msg":"今天还可以召唤3次","call_msg":""}})");
         service.reply("POST", "/api/tools/call_info", R"({"errCode":200,"data":{}})");
-        service.reply("GET", "/api/tools/call_ns",
-                      [this](const RecordedRequest&) { return FakeReply{answersJson(answered)}; });
+        service.reply("GET", "/api/tools/call_ns", [this](const RecordedRequest&) {
+            return FakeReply{answersJson(answered, avatars)};
+        });
         service.reply("GET", "/api/tools/call_confirm", R"({"errCode":200,"data":{}})");
 
         manager = sys::Object::make<CallManager>();
@@ -145,6 +152,7 @@ protected:
     }
 
     std::atomic<int> answered{0};
+    std::string avatars;  // set before the first poll
     std::shared_ptr<CallManager> manager;
     std::shared_ptr<CallView> button;
     std::unique_ptr<sys::IMClient> goddessPhone;
@@ -366,32 +374,108 @@ TEST_F(CallManagerTest, TappingAgainAfterTheChoiceReopensTheChatWithoutSendingAg
     EXPECT_EQ(received(), (std::vector<std::string>{CallManager::kGreeting, "我想买件：T恤"}));
 }
 
-TEST_F(CallManagerTest, LogoutResetsTheSummonAndDropsItsDelayedSteps) {
-    summonWithLabel("T恤");
-    chooseFirstGoddess();
-    clock().advance(0.5);
-    UserCenter::sharedInstance().logout();
-    EXPECT_EQ(manager->type(), CallManager::Idle);
-    clock().advance(6);
-    settle();
-    EXPECT_TRUE(received().empty());
-    EXPECT_EQ(requests("GET", "/api/tools/call_confirm"), 0u);
+// The summon ends with its man's session, by a logout or by another man signing in over it
+// without one (a sign-in screen reached while signed in): the flow resets, its delayed steps
+// are dropped, and the next man's first tap opens the request panel, not the choice sheet.
+TEST_F(CallManagerTest, ALogoutOrAnotherSignInResetsTheSummonAndDropsItsDelayedSteps) {
+    struct Ending {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Ending endings[] = {
+        {"logout", [] { UserCenter::sharedInstance().logout(); }},
+        {"another man signs in",
+         [] {
+             UserCenter::sharedInstance().finishLogin(
+                 TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
+                     {{"data", sys::Value::dictionary({{"uid", "1002"},
+                                                       {"token", std::string(kToken)},
+                                                       {"isFirst", "0"},
+                                                       {"sex", 1}})}})),
+                 nullptr);
+         }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        summonWithLabel("T恤");
+        chooseFirstGoddess();
+        clock().advance(0.5);
+        ending.end();
+        EXPECT_EQ(manager->type(), CallManager::Idle);
+        clock().advance(6);
+        settle();
+        EXPECT_TRUE(received().empty());
+        EXPECT_EQ(requests("GET", "/api/tools/call_confirm"), 0u);
 
-    // During a summon: every timer stops and the panel and the sheet leave the window.
-    auto man = std::make_shared<UserInfo>();
-    man->setUserID(std::string(kManID));
-    man->setAccessToken(std::string(kToken));
-    UserCenter::sharedInstance().saveCurrentUser(man);
-    summonWithLabel("衬衫");
-    tapButton();
-    const auto panel = manager->mensDemainView();
-    const auto sheet = manager->goddessSelectView();
-    UserCenter::sharedInstance().logout();
-    EXPECT_EQ(panel->superview(), nullptr);
-    EXPECT_EQ(sheet->superview(), nullptr);
-    EXPECT_EQ(manager->requestTimer(), nullptr);
-    EXPECT_EQ(manager->numberTimer(), nullptr);
-    EXPECT_EQ(manager->invalidTimer(), nullptr);
+        // During a summon: every timer stops and the panel and the sheet leave the window.
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        summonWithLabel("衬衫");
+        tapButton();
+        const auto panel = manager->mensDemainView();
+        const auto sheet = manager->goddessSelectView();
+        ASSERT_TRUE(sheet && sheet->isShown());
+        ending.end();
+        EXPECT_EQ(panel->superview(), nullptr);
+        EXPECT_EQ(sheet->superview(), nullptr);
+        EXPECT_EQ(manager->requestTimer(), nullptr);
+        EXPECT_EQ(manager->numberTimer(), nullptr);
+        EXPECT_EQ(manager->invalidTimer(), nullptr);
+        tapButton();
+        EXPECT_TRUE(manager->mensDemainView() && manager->mensDemainView()->isShown());
+        EXPECT_EQ(manager->goddessSelectView(), nullptr);
+    }
+}
+
+// A goddess's avatar still loading when her summon ends (a logout, another man's sign-in, the
+// summon timing out) never lands on the idle button: the mascot stays, for the next man too.
+TEST_F(CallManagerTest, TheEndedSummonsGoddessNeverComesBackOnTheIdleButton) {
+    const sys::Data png =
+        sys::Image::withPixels(sys::PixelBuffer(4, 4, sys::Color::rgb255(200, 80, 120)))->pngData();
+    const accounttest::SessionCase cases[] = {
+        {"logout", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+        {"the summon timed out", [&] { pass(static_cast<int>(CallManager::kCountdownSeconds)); },
+         true},
+    };
+    int round = 0;
+    for (const accounttest::SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        // Her avatar at the button's size, a new address each round so that none is cached.
+        const std::string folder = "/avatars" + std::to_string(++round) + "/";
+        const std::string avatar = folder + "2001-w150";
+        service.reply("GET", avatar, std::string(png.begin(), png.end()), 200, "image/png");
+        service.hold("GET", avatar);
+        avatars = service.baseUrl() + folder;
+        answered = 1;
+        summonWithLabel("T恤");
+        pass(6);  // the poll at 5 s finds her, the reveal at 6 s starts loading her avatar
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", avatar) == 1; }));
+        c.meanwhile();
+        ASSERT_EQ(manager->type(), CallManager::Idle);
+        service.release("GET", avatar);
+        // Once another load of her avatar is answered, the reveal's has been too.
+        bool avatarDone = false;
+        sys::ImageDownloader::shared().downloadImage(
+            service.baseUrl() + avatar, sys::ImageDownloadOptions::RetryFailed,
+            [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
+                const std::string&) { avatarDone = true; });
+        ASSERT_TRUE(loop().runUntil([&] { return avatarDone; }));
+        loop().runUntilIdle();
+
+        const sys::ImagePtr shown = button->profileView()->image();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->name(), "icon_manager_vadu") << "the mascot, not her avatar";
+    }
 }
 
 // A man holds the panel's record button when he is signed out: the summon drops the panel, and

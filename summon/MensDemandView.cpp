@@ -1,6 +1,7 @@
 #include "summon/MensDemandView.h"
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "goods/catalogue/GoodsCategory_first.h"
 #include "goods/catalogue/GoodsCategory_second.h"
@@ -278,9 +279,9 @@ void MensDemandView::slideStripOut(const std::shared_ptr<sys::View>& strip) {
         [&] {
             strip->setFrame({size.width, 0, size.width, size.height});
         },
-        [weakStrip](bool) {
+        inSession([weakStrip](bool) {
             if (const auto s = weakStrip.lock()) s->removeFromSuperview();
-        });
+        }));
 }
 
 void MensDemandView::bottomView_label_del() {

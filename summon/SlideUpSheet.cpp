@@ -1,5 +1,6 @@
 #include "summon/SlideUpSheet.h"
 
+#include "account/SessionSteps.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/GestureRecognizer.h"
@@ -19,13 +20,13 @@ void SlideUpSheet::slide(const std::shared_ptr<sys::View>& sheet,
             frame.origin.y += distance;
             sheet->setFrame(frame);
         },
-        [show, weakDimming](bool) {
+        inSession([show, weakDimming](bool) {
             const auto dim = weakDimming.lock();
             if (!show || !dim) return;
             dim->setAlpha(0);
             dim->setHidden(false);
             sys::Animation::animate(kDimDuration, [&] { dim->setAlpha(kDimAlpha); });
-        });
+        }));
 }
 
 void SlideUpSheet::addSwipeDownToClose(sys::View& sheet, std::weak_ptr<const void> owner,

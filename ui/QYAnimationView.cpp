@@ -1,5 +1,6 @@
 #include "ui/QYAnimationView.h"
 
+#include "account/SessionSteps.h"
 #include "platform/uikit/Animation.h"
 #include "ui/RectFunctions.h"
 
@@ -16,7 +17,7 @@ void QYAnimationView::viewShow(bool show, bool animated) {
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
     sys::Animation::animate(
         duration, [this, show] { setFrame(movedFrame(show)); },
-        [weakSelf, show, animated](bool) {
+        inSession([weakSelf, show, animated](bool) {
             const auto self = std::static_pointer_cast<QYAnimationView>(weakSelf.lock());
             if (!self) return;
             if (show) {
@@ -24,7 +25,7 @@ void QYAnimationView::viewShow(bool show, bool animated) {
             } else {
                 self->viewDidDisapper(animated);
             }
-        });
+        }));
 }
 
 sys::Rect QYAnimationView::movedFrame(bool showing) const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "account/SessionCases.h"
+#include "account/UserCenter.h"
 #include "platform/uikit/Animation.h"
 #include "testing/SandboxTest.h"
 
@@ -28,7 +30,14 @@ public:
     std::vector<std::string> hooks;
 };
 
-class QYAnimationViewTest : public testing::SandboxTest {};
+class QYAnimationViewTest : public testing::SandboxTest {
+protected:
+    static void signIn(const std::string& uid) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(uid);
+        UserCenter::sharedInstance().saveCurrentUser(user);
+    }
+};
 
 TEST_F(QYAnimationViewTest, SlidesByTheOffsetOrItsOwnSizeInItsDirection) {
     struct Case {
@@ -75,6 +84,25 @@ TEST_F(QYAnimationViewTest, TheHooksSurroundTheSlideAndRepeatsChangeNothing) {
     EXPECT_EQ(panel->hooks.back(), "willDisappear");
     clock().advance(0.02);
     EXPECT_EQ(panel->hooks.back(), "didDisappear");
+}
+
+// A slide's end is a step of the session it began under: a panel still sliding in when its man
+// signs out, or another man signs in, tells nobody it appeared and dims nothing when it ends.
+TEST_F(QYAnimationViewTest, ASlideEndingAfterItsSessionTellsNothing) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signIn("1002"); })) {
+        SCOPED_TRACE(c.name);
+        signIn("1001");
+        auto panel = sys::View::make<Panel>(sys::Rect{0, 0, 100, 100});
+        panel->createTranslucentView();
+        panel->setAnimationDuration(60);
+        panel->viewShow(true, true);
+        clock().advance(30);
+        c.meanwhile();
+        clock().advance(31);
+        EXPECT_EQ(panel->hooks.back() == "didAppear", c.stands);
+        EXPECT_EQ(!panel->translucentView()->isHidden(), c.stands);
+        UserCenter::sharedInstance().logout();
+    }
 }
 
 }  // namespace

@@ -20,11 +20,10 @@ QYCircleImageView::QYCircleImageView(sys::Rect frame) {
     setBackgroundColor(sys::Color::clear());
 }
 
-QYCircleImageView::~QYCircleImageView() {
-    cancelDownload();
-}
+QYCircleImageView::~QYCircleImageView() = default;
 
 void QYCircleImageView::setImage(sys::ImagePtr image) {
+    load_.end();
     image_ = std::move(image);
     setNeedsDisplay();
 }
@@ -44,25 +43,20 @@ void QYCircleImageView::setDisableClip(bool disable) {
     setNeedsDisplay();
 }
 
-void QYCircleImageView::cancelDownload() {
-    if (download_) download_->cancel();
-    download_.reset();
-}
-
 void QYCircleImageView::setImageWithUrl(const std::string& url, sys::ImagePtr placeHolder) {
-    cancelDownload();
     setImage(std::move(placeHolder));
     if (url.empty()) return;
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    download_ = sys::ImageDownloader::shared().downloadImage(
+    const auto download = sys::ImageDownloader::shared().downloadImage(
         url, sys::ImageDownloadOptions::RetryFailed,
         [weakSelf](sys::ImagePtr image, const std::optional<sys::Error>& error, sys::ImageCacheType,
                    bool finished, const std::string&) {
             const auto self = std::static_pointer_cast<QYCircleImageView>(weakSelf.lock());
             if (!self) return;
-            self->download_.reset();
+            self->load_.arrived();
             if (!error && finished && image) self->setImage(std::move(image));
         });
+    if (!download->isFinished()) load_.follow([download] { download->cancel(); });
 }
 
 sys::Rect QYCircleImageView::pictureRect(sys::Size picture, sys::Size bounds) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/net/ImageDownloader.h"
+#include "platform/uikit/PictureLoad.h"
 #include "platform/uikit/View.h"
 
 namespace sys {
@@ -30,6 +31,7 @@ public:
     void setImageWithUrl(const std::string& url, sys::ImagePtr placeHolder);
 
     const sys::ImagePtr& image() const { return image_; }
+    // Also drops the download on its way, so its late picture never replaces this one.
     void setImage(sys::ImagePtr image);
     // The ring's width, and how far inside the edge the picture's circle lies.
     double borderWidth() const { return borderWidth_; }
@@ -47,11 +49,9 @@ public:
     static sys::Rect pictureRect(sys::Size picture, sys::Size bounds);
 
 private:
-    void cancelDownload();
-
     sys::ImagePtr image_;
     double borderWidth_ = 0;
     std::optional<sys::Color> borderColor_;
     bool disableClip_ = false;
-    std::shared_ptr<sys::ImageDownloader::Operation> download_;
+    sys::PictureLoad load_;
 };

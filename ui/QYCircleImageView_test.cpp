@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,24 +113,41 @@ TEST_F(QYCircleImageViewTest, LoadsTheUrlOverThePlaceholder) {
     EXPECT_EQ(service.requestCount(), 1u);
 }
 
-TEST_F(QYCircleImageViewTest, AReusedAvatarShowsOnlyTheUrlSetLast) {
-    servePng("/first.png", 3);
+// What is set last stays: a late picture of an earlier URL never replaces another URL's picture
+// or a local one.
+TEST_F(QYCircleImageViewTest, AReusedAvatarShowsOnlyWhatWasSetLast) {
     servePng("/second.png", 9);
-    service.hold("GET", "/first.png");
-    const auto view = sys::View::make<QYCircleImageView>(20.0);
-    view->setImageWithUrl(url("/first.png"), nullptr);
-    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/first.png") == 1; }));
-    view->setImageWithUrl(url("/second.png"), nullptr);
-    ASSERT_TRUE(loop().runUntil([&] { return view->image() != nullptr; }));
-    service.release("GET", "/first.png");
-    bool firstDone = false;
-    sys::ImageDownloader::shared().downloadImage(
-        url("/first.png"), sys::ImageDownloadOptions::None,
-        [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
-            const std::string&) { firstDone = true; });
-    ASSERT_TRUE(loop().runUntil([&] { return firstDone; }));
-    loop().runUntilIdle();
-    EXPECT_EQ(view->image()->size(), (sys::Size{9, 9}));
+    struct Case {
+        const char* name;
+        std::function<void(QYCircleImageView&)> setLast;
+    };
+    const Case cases[] = {
+        {"another URL",
+         [&](QYCircleImageView& v) { v.setImageWithUrl(url("/second.png"), nullptr); }},
+        {"a local picture", [](QYCircleImageView& v) { v.setImage(picture(9, 9, kWhite)); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case's first picture is its own, so none comes from the cache.
+        const std::string first = "/first" + std::to_string(++round) + ".png";
+        servePng(first, 3);
+        service.hold("GET", first);
+        const auto view = sys::View::make<QYCircleImageView>(20.0);
+        view->setImageWithUrl(url(first), nullptr);
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", first) == 1; }));
+        c.setLast(*view);
+        ASSERT_TRUE(loop().runUntil([&] { return view->image() != nullptr; }));
+        service.release("GET", first);
+        bool firstDone = false;
+        sys::ImageDownloader::shared().downloadImage(
+            url(first), sys::ImageDownloadOptions::RetryFailed,
+            [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
+                const std::string&) { firstDone = true; });
+        ASSERT_TRUE(loop().runUntil([&] { return firstDone; }));
+        loop().runUntilIdle();
+        EXPECT_EQ(view->image()->size(), (sys::Size{9, 9}));
+    }
 }
 
 }  // namespace

@@ -58,11 +58,11 @@ void QYScaleImageView::startScaleAnimatingWithRect(sys::Rect rect, bool showAnim
         [this, screen] {
             setFrame({0, 0, screen.width(), screen.height()});
         },
-        [weakSelf](bool) {
+        inSession([weakSelf](bool) {
             if (const auto self = weakSelf.lock()) {
                 self->setBackgroundColor(sys::Color::rgba(0, 0, 0, 0.8));
             }
-        });
+        }));
 }
 
 void QYScaleImageView::tap(sys::GestureRecognizer& recognizer) {
@@ -74,10 +74,9 @@ void QYScaleImageView::tap(sys::GestureRecognizer& recognizer) {
     setBackgroundColor(sys::Color::clear());
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
     sys::Animation::animate(
-        kScaleSeconds, [this] { setFrame(thumbnailRect_); },
-        [weakSelf](bool) {
+        kScaleSeconds, [this] { setFrame(thumbnailRect_); }, inSession([weakSelf](bool) {
             if (const auto self = weakSelf.lock()) self->removeFromSuperview();
-        });
+        }));
 }
 
 void QYScaleImageView::longPress(sys::GestureRecognizer& recognizer) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/SessionSteps.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
@@ -126,10 +127,13 @@ void TNActionSheet::slidePanel(bool in, std::function<void()> done) {
             content_->setFrame(panel);
             background_->setAlpha(in ? 1 : 0);
         },
-        [done = std::move(done)](bool) {
-            sys::Application::shared().endIgnoringInteractionEvents();
-            if (done) done();
-        });
+        // Touches come back also when the slide ends after its session: only `done` is its.
+        inSession(
+            [done = std::move(done)](bool) {
+                sys::Application::shared().endIgnoringInteractionEvents();
+                if (done) done();
+            },
+            [](bool) { sys::Application::shared().endIgnoringInteractionEvents(); }));
 }
 
 void TNActionSheet::show() {

@@ -30,6 +30,12 @@ protected:
     std::shared_ptr<TNButtonItem> item(const std::string& title) {
         return TNButtonItem::itemWithTitle(title, [this, title] { ran.push_back(title); });
     }
+    static void signIn(const std::string& uid) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(uid);
+        user->setAccessToken("token-" + uid);
+        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    }
     static std::vector<std::string> titles(const TNActionSheet& sheet) {
         std::vector<std::string> out;
         for (const auto& button : sheet.buttons()) out.push_back(button->title());
@@ -103,17 +109,26 @@ TEST_F(TNActionSheetTest, ButtonsTakeTheirLookFromTheirKind) {
     EXPECT_NE(sheet->buttons()[2]->backgroundImage(sys::ControlState::Normal), nullptr);
 }
 
+// Touches come back when the slide ends, also when its session ended meanwhile: the screens
+// that follow would otherwise take none.
 TEST_F(TNActionSheetTest, ThePanelSlidesUpWhileTheAppIgnoresTouches) {
-    const auto sheet =
-        TNActionSheet::create(std::nullopt, nullptr, nullptr, item("取消"), {item("保存图片")});
-    sheet->show();
-    EXPECT_EQ(sheet->superview(), window);
-    EXPECT_EQ(sheet->contentView()->frame().y(), 568 - 130);
-    EXPECT_EQ(sys::Animation::presentationFrame(*sheet->contentView()).y(), 568);
-    EXPECT_TRUE(sys::Application::shared().isIgnoringInteractionEvents());
-    clock().advance(0.3);
-    EXPECT_FALSE(sys::Application::shared().isIgnoringInteractionEvents());
-    EXPECT_EQ(sheet->backgroundButton()->alpha(), 1);
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signIn("8"); })) {
+        SCOPED_TRACE(c.name);
+        signIn("7");
+        const auto sheet =
+            TNActionSheet::create(std::nullopt, nullptr, nullptr, item("取消"), {item("保存图片")});
+        sheet->show();
+        EXPECT_EQ(sheet->superview(), window);
+        EXPECT_EQ(sheet->contentView()->frame().y(), 568 - 130);
+        EXPECT_EQ(sys::Animation::presentationFrame(*sheet->contentView()).y(), 568);
+        EXPECT_TRUE(sys::Application::shared().isIgnoringInteractionEvents());
+        clock().advance(0.1);
+        c.meanwhile();
+        clock().advance(0.2);
+        EXPECT_FALSE(sys::Application::shared().isIgnoringInteractionEvents());
+        EXPECT_EQ(sheet->backgroundButton()->alpha(), 1);
+        sheet->removeFromSuperview();
+    }
 }
 
 TEST_F(TNActionSheetTest, AButtonClosesTheSheetAndRunsItsActionAtOnce) {
@@ -147,13 +162,7 @@ TEST_F(TNActionSheetTest, AButtonClosesTheSheetAndRunsItsActionAtOnce) {
 // A sheet shown for one person does nothing for the next: after its session ended, a button
 // only closes it.
 TEST_F(TNActionSheetTest, AButtonActsOnlyUnderTheSessionTheSheetWasShownUnder) {
-    const auto signIn = [](const std::string& uid) {
-        auto user = std::make_shared<UserInfo>();
-        user->setUserID(uid);
-        user->setAccessToken("token-" + uid);
-        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
-    };
-    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn("8"); })) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signIn("8"); })) {
         SCOPED_TRACE(c.name);
         signIn("7");
         ran.clear();

@@ -1,5 +1,6 @@
 #include "ui/WSBulletView.h"
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/Random.h"
 #include "platform/uikit/Animation.h"
 #include "ui/UIView_Timer.h"
@@ -40,10 +41,9 @@ void WSBulletView::labelAnimation() {
     const sys::Point end{-label->bounds().width() / 2, label->center().y};
     const std::weak_ptr<sys::View> weakLabel = label;
     sys::Animation::animate(
-        duration, [&label, end] { label->setCenter(end); },
-        [weakLabel](bool) {
+        duration, [&label, end] { label->setCenter(end); }, inSession([weakLabel](bool) {
             if (const auto flown = weakLabel.lock()) flown->removeFromSuperview();
-        });
+        }));
 }
 
 std::shared_ptr<WSBulletLabel> WSBulletView::bulletLabelWithText(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "ui/WSImageAnimationView.h"
 
+#include "account/SessionSteps.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/ImageView.h"
 #include "ui/NSString_ImageAdjust.h"
@@ -66,8 +67,7 @@ void WSImageAnimationView::tick() {
     }
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
     sys::Animation::animate(
-        kFadeSeconds, [this] { imageView_->setAlpha(0); },
-        [weakSelf](bool) {
+        kFadeSeconds, [this] { imageView_->setAlpha(0); }, inSession([weakSelf](bool) {
             const auto self = std::static_pointer_cast<WSImageAnimationView>(weakSelf.lock());
             if (!self) return;
             if (self->position_ < self->images_.size()) {
@@ -76,5 +76,5 @@ void WSImageAnimationView::tick() {
             }
             sys::Animation::animate(kFadeSeconds, [&self] { self->imageView_->setAlpha(1); });
             if (self->position_ >= self->images_.size()) self->position_ = 0;
-        });
+        }));
 }

@@ -44,7 +44,7 @@ void WebImageView::setImageUrl(std::optional<std::string> url) {
     if (!imageUrl_) return;
 
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    download_ = sys::ImageDownloader::shared().downloadImage(
+    const auto download = sys::ImageDownloader::shared().downloadImage(
         *imageUrl_, sys::ImageDownloadOptions::None,
         [weakSelf](sys::ImagePtr image, const std::optional<sys::Error>& error, sys::ImageCacheType,
                    bool, const std::string&) {
@@ -52,10 +52,15 @@ void WebImageView::setImageUrl(std::optional<std::string> url) {
                 self->downloadFinished(std::move(image), error);
             }
         });
+    // Followed by the picture's own view: whatever picture is set there meanwhile (a local one,
+    // a placeholder) ends the download.
+    if (!download->isFinished()) {
+        imageView_->imageLoad().follow([download] { download->cancel(); });
+    }
 }
 
 void WebImageView::downloadFinished(sys::ImagePtr image, const std::optional<sys::Error>& error) {
-    download_.reset();
+    imageView_->imageLoad().arrived();
     if (error) {
         imageView_->setImage(nullptr);
         if (const auto d = delegate()) d->onImageLoadFailed(*this);
@@ -95,10 +100,7 @@ void WebImageView::addTarget(std::weak_ptr<const void> target, Action action) {
 }
 
 void WebImageView::cancelCurrentImageLoad() {
-    if (download_) {
-        download_->cancel();
-        download_.reset();
-    }
+    imageView_->imageLoad().end();
 }
 
 bool WebImageView::handlesTaps() const {

@@ -42,7 +42,7 @@ public:
     // Shows the named bundle picture at once (when a name is given), then loads the URL when it
     // is a valid web address; any other text is ignored.
     void setImageUrl(const sys::Value& url, const std::string& placeHolder);
-    // Shows a local picture; a running download is not cancelled and replaces it when done.
+    // Shows a local picture; the running download is cancelled, so it never replaces it.
     void setImage(sys::ImagePtr image);
     void setCoverImage(sys::ImagePtr image);
 
@@ -82,5 +82,4 @@ private:
     std::optional<std::string> imageUrl_;
     bool isPressed_ = false;
     bool processEvent_ = false;
-    std::shared_ptr<sys::ImageDownloader::Operation> download_;
 };

@@ -43,6 +43,16 @@ protected:
         service.reply("GET", path, std::string(bytes.begin(), bytes.end()), 200, "image/png");
     }
     bool coverShown() const { return !view->getCoverImageView()->isHidden(); }
+    // Loads the URL again: once that is answered, the earlier transfer of it has ended too.
+    void waitForTransferOf(const std::string& path) {
+        bool done = false;
+        sys::ImageDownloader::shared().downloadImage(
+            url(path), sys::ImageDownloadOptions::None,
+            [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
+                const std::string&) { done = true; });
+        ASSERT_TRUE(loop().runUntil([&] { return done; }));
+        loop().runUntilIdle();
+    }
     void waitForEvents(std::size_t count) {
         ASSERT_TRUE(loop().runUntil([&] { return listener->events.size() >= count; }));
     }
@@ -85,14 +95,7 @@ TEST_F(WebImageViewTest, ANewUrlDropsTheEarlierDownload) {
     waitForEvents(3);
     EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "start", "success"}));
     service.release("GET", "/old.png");
-    // Once another load of the old URL is answered, the first transfer has ended too.
-    bool oldDone = false;
-    sys::ImageDownloader::shared().downloadImage(
-        url("/old.png"), sys::ImageDownloadOptions::None,
-        [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
-            const std::string&) { oldDone = true; });
-    ASSERT_TRUE(loop().runUntil([&] { return oldDone; }));
-    loop().runUntilIdle();
+    waitForTransferOf("/old.png");
     EXPECT_EQ(view->getImageView()->image()->size(), (sys::Size{7, 7}));
     EXPECT_EQ(listener->events.size(), 3u);
 
@@ -102,6 +105,20 @@ TEST_F(WebImageViewTest, ANewUrlDropsTheEarlierDownload) {
     loop().runUntilIdle();
     EXPECT_EQ(listener->events, (std::vector<std::string>{"start"}));
     EXPECT_TRUE(coverShown());
+}
+
+// A local picture set while a download is on its way stays: the download ends, reporting
+// nothing more, and its late picture never replaces it.
+TEST_F(WebImageViewTest, ALocalPictureEndsTheDownloadOnItsWay) {
+    servePng("/slow.png", 2, 2);
+    service.hold("GET", "/slow.png");
+    view->setImageUrl(url("/slow.png"));
+    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/slow.png") == 1; }));
+    view->setImage(webPicture(5, 5));
+    service.release("GET", "/slow.png");
+    waitForTransferOf("/slow.png");
+    EXPECT_EQ(view->getImageView()->image()->size(), (sys::Size{5, 5}));
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "start", "success"}));
 }
 
 TEST_F(WebImageViewTest, APlaceholderWithATextThatIsNoUrlShowsOnlyThePlaceholder) {

@@ -1,5 +1,6 @@
 #include "wardrobe/PrivateBaseView.h"
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
@@ -93,10 +94,10 @@ void PrivateBaseView::viewShow(bool show, bool animated) {
             frame.origin.y += show ? -frame.height() : frame.height();
             sheet->setFrame(frame);
         },
-        [weakSelf = weak_from_this(), show](bool) {
+        inSession([weakSelf = weak_from_this(), show](bool) {
             if (show) return;
             if (const auto self = weakSelf.lock()) self->removeFromSuperview();
-        });
+        }));
 }
 
 void PrivateBaseView::cancle() {

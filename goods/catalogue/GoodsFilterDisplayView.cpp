@@ -1,5 +1,6 @@
 #include "goods/catalogue/GoodsFilterDisplayView.h"
 
+#include "account/SessionSteps.h"
 #include "goods/catalogue/GoodsFilterView.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/TestReset.h"
@@ -58,11 +59,10 @@ void GoodsFilterDisplayView::viewShow(bool show, bool animated) {
         show ? RectMovedLeft(frame(), distance) : RectMovedRight(frame(), distance);
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
     sys::Animation::animate(
-        animated ? 0.3 : 0, [this, target] { setFrame(target); },
-        [weakSelf, show](bool) {
+        animated ? 0.3 : 0, [this, target] { setFrame(target); }, inSession([weakSelf, show](bool) {
             const auto self = std::static_pointer_cast<GoodsFilterDisplayView>(weakSelf.lock());
             if (self && show && self->shown_) self->alphaView_->setHidden(false);
-        });
+        }));
 }
 
 void GoodsFilterDisplayView::touchesEnded(const std::vector<sys::Touch>& touches) {

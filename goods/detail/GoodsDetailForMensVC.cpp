@@ -590,10 +590,10 @@ void GoodsDetailForMensVC::animationWithImage(sys::ImagePtr image, std::int64_t,
             moved.origin.x += previous ? width : -width;
             copy->setFrame(moved);
         },
-        [copy, weakRoot](bool) {
+        inSession([copy, weakRoot](bool) {
             copy->removeFromSuperview();
             if (const auto view = weakRoot.lock()) view->setUserInteractionEnabled(true);
-        });
+        }));
 }
 
 void GoodsDetailForMensVC::animatonOfFavWithImage(sys::ImagePtr image,
@@ -614,11 +614,11 @@ void GoodsDetailForMensVC::animatonOfFavWithImage(sys::ImagePtr image,
     const std::weak_ptr<sys::View> weakRoot = root;
     sys::Animation::animate(
         kFlightSeconds, [flying] { flying->setFrame(kBasketInWindow); },
-        [flying, weakRoot, completion = std::move(completion)](bool) {
+        inSession([flying, weakRoot, completion = std::move(completion)](bool) {
             if (const auto view = weakRoot.lock()) view->setUserInteractionEnabled(true);
             flying->removeFromSuperview();
             if (completion) completion();
-        });
+        }));
 }
 
 // ---- Advice on the liked goods.

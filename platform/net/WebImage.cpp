@@ -1,6 +1,6 @@
 #include "platform/net/WebImage.h"
 
-#include <map>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -13,58 +13,29 @@ namespace sys {
 
 namespace {
 
-const std::string kImageViewLoad = "image";
-const std::string kHttpImageViewLoad = "http-image";
-
-std::string buttonLoadKey(const char* kind, ControlState state) {
-    return std::string(kind) + "/" + std::to_string(static_cast<unsigned>(state));
-}
-
-// The running loads of each view, keyed by the view's address and holding the view weakly: an
-// entry whose view is gone (or whose address now belongs to another view) is stale, and its
-// loads are cancelled when it is met.
-class WebImageLoads {
+// The spinners of the views that show one while they load, keyed by the view's address and
+// holding the view weakly: an entry whose view is gone (or whose address now belongs to another
+// view) is stale and dropped when met.
+class LoadIndicators {
 public:
-    using Cancel = std::function<void()>;
-
-    static WebImageLoads& sharedInstance() {
-        static WebImageLoads* loads = [] {
-            static WebImageLoads instance;
-            TestReset::add([] { WebImageLoads::sharedInstance().resetForTesting(); });
+    static LoadIndicators& sharedInstance() {
+        static LoadIndicators* indicators = [] {
+            static LoadIndicators instance;
+            TestReset::add([] { LoadIndicators::sharedInstance().entries_.clear(); });
             return &instance;
         }();
-        return *loads;
+        return *indicators;
     }
 
-    void cancel(const View& view, const std::string& key) {
-        auto it = entries_.find(&view);
-        if (it == entries_.end()) return;
-        if (!isCurrent(it)) {
-            dropStale(it);
-            return;
-        }
-        auto& operations = it->second.operations;
-        if (auto op = operations.find(key); op != operations.end()) {
-            const Cancel cancelLoad = std::move(op->second);
-            operations.erase(op);
-            cancelLoad();
-        }
-    }
-
-    // Remembers how to cancel the view's running load of the kind `key`.
-    void keep(const std::shared_ptr<View>& view, const std::string& key, Cancel cancelLoad) {
-        entryFor(view).operations[key] = std::move(cancelLoad);
-    }
-
-    void setShowsIndicator(const std::shared_ptr<View>& view, bool show) {
+    void setShows(const std::shared_ptr<View>& view, bool show) {
         Entry& entry = entryFor(view);
-        entry.showsIndicator = show;
-        if (!show) stopIndicator(entry);
+        entry.shows = show;
+        if (!show) stop(entry);
     }
 
-    void startIndicator(const std::shared_ptr<View>& view) {
+    void start(const std::shared_ptr<View>& view) {
         auto it = entries_.find(view.get());
-        if (it == entries_.end() || !isCurrent(it) || !it->second.showsIndicator) return;
+        if (it == entries_.end() || !isCurrent(it) || !it->second.shows) return;
         Entry& entry = it->second;
         auto indicator = entry.indicator.lock();
         if (!indicator) {
@@ -77,24 +48,15 @@ public:
         indicator->startAnimating();
     }
 
-    void stopIndicator(const View& view) {
+    void stop(const View& view) {
         auto it = entries_.find(&view);
-        if (it != entries_.end() && isCurrent(it)) stopIndicator(it->second);
-    }
-
-    void resetForTesting() {
-        std::unordered_map<const View*, Entry> old = std::move(entries_);
-        entries_.clear();
-        for (auto& [view, entry] : old) {
-            for (auto& [key, cancelLoad] : entry.operations) cancelLoad();
-        }
+        if (it != entries_.end() && isCurrent(it)) stop(it->second);
     }
 
 private:
     struct Entry {
         std::weak_ptr<View> view;
-        std::map<std::string, Cancel> operations;
-        bool showsIndicator = false;
+        bool shows = false;
         std::weak_ptr<ActivityIndicatorView> indicator;
     };
     using Entries = std::unordered_map<const View*, Entry>;
@@ -103,23 +65,16 @@ private:
         return it->second.view.lock().get() == it->first;
     }
 
-    Entries::iterator dropStale(Entries::iterator it) {
-        std::map<std::string, Cancel> operations = std::move(it->second.operations);
-        auto next = entries_.erase(it);
-        for (auto& [key, cancelLoad] : operations) cancelLoad();
-        return next;
-    }
-
     Entry& entryFor(const std::shared_ptr<View>& view) {
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            it = isCurrent(it) ? std::next(it) : dropStale(it);
-        }
+        std::erase_if(entries_, [](const auto& entry) {
+            return entry.second.view.lock().get() != entry.first;
+        });
         Entry& entry = entries_[view.get()];
         entry.view = view;
         return entry;
     }
 
-    static void stopIndicator(Entry& entry) {
+    static void stop(Entry& entry) {
         if (auto indicator = entry.indicator.lock()) {
             indicator->stopAnimating();
             indicator->removeFromSuperview();
@@ -130,32 +85,37 @@ private:
     Entries entries_;
 };
 
-// Shows the placeholder, then starts the load and remembers it under `key` of the view.
+// Shows the placeholder (which, set like any picture, ends the load on its way into that
+// picture), then starts the load and follows it in the view's PictureLoad `slotOf` gives.
 template <typename ViewType>
-void load(const std::shared_ptr<ViewType>& view, const std::string& key, const std::string& url,
-          ImagePtr placeholder, ImageDownloadOptions options, WebImageCompletion completion,
+void load(const std::shared_ptr<ViewType>& view, const std::string& url, ImagePtr placeholder,
+          ImageDownloadOptions options, WebImageCompletion completion,
+          std::function<PictureLoad&(ViewType&)> slotOf,
           std::function<void(ViewType&, ImagePtr)> show) {
     if (!view) return;
-    WebImageLoads& loads = WebImageLoads::sharedInstance();
-    loads.cancel(*view, key);
     show(*view, std::move(placeholder));
-    loads.startIndicator(view);
+    LoadIndicators::sharedInstance().start(view);
     std::weak_ptr<ViewType> weak = view;
     auto operation = ImageDownloader::shared().downloadImage(
         url, options,
-        [weak, show, completion = std::move(completion)](
+        [weak, slotOf, show, completion = std::move(completion)](
             ImagePtr image, const std::optional<Error>& error, ImageCacheType cacheType,
             bool finished, const std::string& loadedUrl) {
             auto target = weak.lock();
             if (!target) return;
-            WebImageLoads::sharedInstance().stopIndicator(*target);
+            slotOf(*target).arrived();
+            LoadIndicators::sharedInstance().stop(*target);
             if (image) {
                 show(*target, image);
                 target->setNeedsLayout();
             }
             if (completion && finished) completion(image, error, cacheType, loadedUrl);
         });
-    if (!operation->isFinished()) loads.keep(view, key, [operation] { operation->cancel(); });
+    if (operation->isFinished()) return;
+    slotOf(*view).follow([operation, weak] {
+        operation->cancel();
+        if (const auto target = weak.lock()) LoadIndicators::sharedInstance().stop(*target);
+    });
 }
 
 // The HTTP client and the cache of the image views that load through the HTTP client.
@@ -192,17 +152,17 @@ private:
 void setImageWithURL(const std::shared_ptr<ImageView>& imageView, const std::string& url,
                      ImagePtr placeholder, ImageDownloadOptions options,
                      WebImageCompletion completion) {
-    load<ImageView>(imageView, kImageViewLoad, url, std::move(placeholder), options,
-                    std::move(completion),
-                    [](ImageView& view, ImagePtr image) { view.setImage(std::move(image)); });
+    load<ImageView>(
+        imageView, url, std::move(placeholder), options, std::move(completion),
+        [](ImageView& view) -> PictureLoad& { return view.imageLoad(); },
+        [](ImageView& view, ImagePtr image) { view.setImage(std::move(image)); });
 }
 
 void setImageWithURLRequest(const std::shared_ptr<ImageView>& imageView, const URLRequest& request,
                             ImagePtr placeholder, HttpImageSuccess success,
                             HttpImageFailure failure) {
     if (!imageView) return;
-    WebImageLoads& loads = WebImageLoads::sharedInstance();
-    loads.cancel(*imageView, kHttpImageViewLoad);
+    imageView->imageLoad().end();
     const std::shared_ptr<HttpImageCache> cache = sharedHttpImageCache();
     if (ImagePtr cached = cache ? cache->cachedImageForRequest(request) : nullptr) {
         if (success) {
@@ -219,13 +179,14 @@ void setImageWithURLRequest(const std::shared_ptr<ImageView>& imageView, const U
         request.url, Value{},
         [weak, request, cache, success, failure](const std::shared_ptr<HttpOperation>&,
                                                  const Value& reply) {
+            const auto view = weak.lock();
+            if (view) view->imageLoad().arrived();
             ImagePtr image = Image::decode(reply.asData());
             if (!image) {
                 if (failure) failure(Error{"not a picture", HttpErrorCode::kCannotDecode});
                 return;
             }
             if (cache) cache->cacheImage(image, request);
-            const auto view = weak.lock();
             if (!view) return;
             if (success) {
                 success(std::move(image));
@@ -233,14 +194,16 @@ void setImageWithURLRequest(const std::shared_ptr<ImageView>& imageView, const U
                 view->setImage(std::move(image));
             }
         },
-        [failure](const std::shared_ptr<HttpOperation>&, const Error& error) {
-            if (failure && error.code != HttpErrorCode::kCancelled) failure(error);
+        [weak, failure](const std::shared_ptr<HttpOperation>&, const Error& error) {
+            if (error.code == HttpErrorCode::kCancelled) return;
+            if (const auto view = weak.lock()) view->imageLoad().arrived();
+            if (failure) failure(error);
         });
-    loads.keep(imageView, kHttpImageViewLoad, [operation] { operation->cancel(); });
+    imageView->imageLoad().follow([operation] { operation->cancel(); });
 }
 
-void cancelImageRequestOperation(const ImageView& imageView) {
-    WebImageLoads::sharedInstance().cancel(imageView, kHttpImageViewLoad);
+void cancelImageRequestOperation(ImageView& imageView) {
+    imageView.imageLoad().end();
 }
 
 void setSharedHttpImageCache(std::shared_ptr<HttpImageCache> cache) {
@@ -251,39 +214,40 @@ std::shared_ptr<HttpImageCache> sharedHttpImageCache() {
     return HttpImageLoader::sharedInstance().cache();
 }
 
-void cancelCurrentImageLoad(const ImageView& imageView) {
-    WebImageLoads::sharedInstance().cancel(imageView, kImageViewLoad);
-    WebImageLoads::sharedInstance().stopIndicator(imageView);
+void cancelCurrentImageLoad(ImageView& imageView) {
+    imageView.imageLoad().end();
 }
 
 void setShowActivityIndicatorView(const std::shared_ptr<ImageView>& imageView, bool show) {
-    if (imageView) WebImageLoads::sharedInstance().setShowsIndicator(imageView, show);
+    if (imageView) LoadIndicators::sharedInstance().setShows(imageView, show);
 }
 
 void setImageWithURL(const std::shared_ptr<Button>& button, const std::string& url,
                      ControlState state, ImagePtr placeholder, ImageDownloadOptions options,
                      WebImageCompletion completion) {
-    load<Button>(button, buttonLoadKey("image", state), url, std::move(placeholder), options,
-                 std::move(completion), [state](Button& target, ImagePtr image) {
-                     target.setImage(std::move(image), state);
-                 });
+    load<Button>(
+        button, url, std::move(placeholder), options, std::move(completion),
+        [state](Button& target) -> PictureLoad& { return target.imageLoad(state); },
+        [state](Button& target, ImagePtr image) { target.setImage(std::move(image), state); });
 }
 
 void setBackgroundImageWithURL(const std::shared_ptr<Button>& button, const std::string& url,
                                ControlState state, ImagePtr placeholder,
                                ImageDownloadOptions options, WebImageCompletion completion) {
-    load<Button>(button, buttonLoadKey("background", state), url, std::move(placeholder), options,
-                 std::move(completion), [state](Button& target, ImagePtr image) {
-                     target.setBackgroundImage(std::move(image), state);
-                 });
+    load<Button>(
+        button, url, std::move(placeholder), options, std::move(completion),
+        [state](Button& target) -> PictureLoad& { return target.backgroundImageLoad(state); },
+        [state](Button& target, ImagePtr image) {
+            target.setBackgroundImage(std::move(image), state);
+        });
 }
 
-void cancelImageLoadForState(const Button& button, ControlState state) {
-    WebImageLoads::sharedInstance().cancel(button, buttonLoadKey("image", state));
+void cancelImageLoadForState(Button& button, ControlState state) {
+    button.imageLoad(state).end();
 }
 
-void cancelBackgroundImageLoadForState(const Button& button, ControlState state) {
-    WebImageLoads::sharedInstance().cancel(button, buttonLoadKey("background", state));
+void cancelBackgroundImageLoadForState(Button& button, ControlState state) {
+    button.backgroundImageLoad(state).end();
 }
 
 }  // namespace sys

@@ -18,9 +18,11 @@ namespace sys {
 // Remote pictures in image views and buttons, through ImageDownloader::shared().
 //
 // A load shows the placeholder at once (none clears the picture), then the picture from the
-// cache or the network. A new load of the same view (for a button: the same state and kind of
-// image) cancels the earlier one, whose picture then never arrives. The completion runs on the
-// main thread, only while the view exists, after the picture is shown. Main thread only.
+// cache or the network. The load is followed in the picture's PictureLoad: a new load of the
+// same view (for a button: the same state and kind of image), or any picture set there
+// meanwhile (setImage), cancels it, and neither its picture nor its completion then arrives.
+// The completion runs on the main thread, only while the view exists, after the picture is
+// shown. Main thread only.
 using WebImageCompletion = std::function<void(ImagePtr image, const std::optional<Error>& error,
                                               ImageCacheType cacheType, const std::string& url)>;
 
@@ -28,7 +30,8 @@ void setImageWithURL(const std::shared_ptr<ImageView>& imageView, const std::str
                      ImagePtr placeholder = nullptr,
                      ImageDownloadOptions options = ImageDownloadOptions::None,
                      WebImageCompletion completion = nullptr);
-void cancelCurrentImageLoad(const ImageView& imageView);
+// Ends the load on its way into the view's image, of either kind.
+void cancelCurrentImageLoad(ImageView& imageView);
 // While on, a spinner turns in the middle of the image view during each load.
 void setShowActivityIndicatorView(const std::shared_ptr<ImageView>& imageView, bool show);
 
@@ -40,20 +43,21 @@ void setBackgroundImageWithURL(const std::shared_ptr<Button>& button, const std:
                                ControlState state, ImagePtr placeholder = nullptr,
                                ImageDownloadOptions options = ImageDownloadOptions::None,
                                WebImageCompletion completion = nullptr);
-void cancelImageLoadForState(const Button& button, ControlState state);
-void cancelBackgroundImageLoadForState(const Button& button, ControlState state);
+void cancelImageLoadForState(Button& button, ControlState state);
+void cancelBackgroundImageLoadForState(Button& button, ControlState state);
 
 // Remote pictures in image views through the HTTP client rather than the image downloader, with
 // the shared HttpImageCache in front: a cached picture shows at once and nothing is requested;
 // otherwise the placeholder shows (none clears the picture) until the download arrives, which
-// is handed to the cache. With a success block the caller shows the picture itself. A new load
-// of the view cancels the earlier one, whose picture and blocks then never arrive. Main thread.
+// is handed to the cache. With a success block the caller shows the picture itself. It is the
+// view's load like one of setImageWithURL: a new load of the view or a picture set meanwhile
+// cancels it, and its picture and blocks then never arrive. Main thread.
 using HttpImageSuccess = std::function<void(ImagePtr image)>;
 using HttpImageFailure = std::function<void(const Error& error)>;
 void setImageWithURLRequest(const std::shared_ptr<ImageView>& imageView, const URLRequest& request,
                             ImagePtr placeholder = nullptr, HttpImageSuccess success = nullptr,
                             HttpImageFailure failure = nullptr);
-void cancelImageRequestOperation(const ImageView& imageView);
+void cancelImageRequestOperation(ImageView& imageView);
 // The cache those loads consult; none (the start) caches nothing.
 void setSharedHttpImageCache(std::shared_ptr<HttpImageCache> cache);
 std::shared_ptr<HttpImageCache> sharedHttpImageCache();

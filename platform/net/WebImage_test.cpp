@@ -1,5 +1,6 @@
 #include "platform/net/WebImage.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -267,6 +268,67 @@ TEST_F(WebImageTest, AnHttpLoadThatIsNoPictureFails) {
     ASSERT_TRUE(loop().runUntil([&] { return failure.has_value(); }));
     EXPECT_EQ(failure->code, HttpErrorCode::kCannotDecode);
     EXPECT_EQ(view->image(), placeholder);
+}
+
+// Whatever sets a picture while a load into it is on its way ends that load: the late picture
+// never replaces what was set, and the load's completion never runs.
+TEST_F(WebImageTest, APictureSetWhileALoadIsOnItsWayEndsTheLoad) {
+    auto cache = std::make_shared<RecordingCache>();
+    setSharedHttpImageCache(cache);
+    const ImagePtr set = webPicture(2, 2);
+    cache->images[url("/cached.png")] = set;
+    auto view = std::make_shared<ImageView>();
+    auto button = std::make_shared<Button>();
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& url, WebImageCompletion)> load;
+        std::function<void()> setPicture;
+        std::function<ImagePtr()> shown;
+    };
+    const Case cases[] = {
+        {"an image view's image",
+         [&](const std::string& u, WebImageCompletion done) {
+             setImageWithURL(view, u, placeholder, ImageDownloadOptions::None, std::move(done));
+         },
+         [&] { view->setImage(set); }, [&] { return view->image(); }},
+        {"an image view's image, by a load through the HTTP client",
+         [&](const std::string& u, WebImageCompletion done) {
+             setImageWithURL(view, u, placeholder, ImageDownloadOptions::None, std::move(done));
+         },
+         [&] { setImageWithURLRequest(view, {url("/cached.png")}); },
+         [&] { return view->image(); }},
+        {"a button's image for a state",
+         [&](const std::string& u, WebImageCompletion done) {
+             setImageWithURL(button, u, ControlState::Highlighted, placeholder,
+                             ImageDownloadOptions::None, std::move(done));
+         },
+         [&] { button->setImage(set, ControlState::Highlighted); },
+         [&] { return button->image(ControlState::Highlighted); }},
+        {"a button's background image for a state",
+         [&](const std::string& u, WebImageCompletion done) {
+             setBackgroundImageWithURL(button, u, ControlState::Highlighted, placeholder,
+                                       ImageDownloadOptions::None, std::move(done));
+         },
+         [&] { button->setBackgroundImage(set, ControlState::Highlighted); },
+         [&] { return button->backgroundImage(ControlState::Highlighted); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/late" + std::to_string(++round) + ".png";
+        servePng(path, 6, 6);
+        service.hold("GET", path);
+        WebImageOutcome late;
+        c.load(url(path), late.completion());
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", path) == 1; }));
+        c.setPicture();
+        service.release("GET", path);
+        settle(path);
+
+        ASSERT_TRUE(c.shown());
+        EXPECT_EQ(c.shown()->size(), set->size()) << "not the late 6 x 6 picture";
+        EXPECT_EQ(late.calls, 0);
+    }
 }
 
 }  // namespace

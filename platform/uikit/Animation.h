@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/uikit/AnimationValue.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
@@ -29,13 +30,16 @@ enum AnimationOptions : unsigned {
 // centre, transform, alpha, background colour) take their final state immediately; the
 // completion runs on the main run loop when delay + duration have passed on the clock, with
 // finished=false instead when the animation is removed from a view before then
-// (View::removeAllAnimations). A repeating animation never completes by itself. While it runs,
+// (View::removeAllAnimations). It runs then even when nothing was animated, so it is a delayed
+// step like any other: a `sys::BoundStep`, which the app binds to the session it was made
+// under and which then does nothing once that session has ended. A repeating animation never
+// completes by itself. While it runs,
 // the presentation values interpolate between the old and new state by the clock; layer
 // animations on the view ("position", "bounds", "transform", "transform.scale",
 // "transform.rotation.z", "opacity") are applied on top.
 class Animation {
 public:
-    using Completion = std::function<void(bool finished)>;
+    using Completion = BoundStep<void(bool finished)>;
 
     static void animate(double duration, double delay, unsigned options,
                         const std::function<void()>& animations, Completion completion = {});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/AnimationGroup.h"
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/KeyframeAnimation.h"
@@ -15,7 +16,7 @@ class AnimationTest : public testing::SandboxTest {
 protected:
     std::vector<bool> completions;
     Animation::Completion record() {
-        return [this](bool finished) { completions.push_back(finished); };
+        return unbound([this](bool finished) { completions.push_back(finished); });
     }
 };
 

@@ -54,6 +54,7 @@ Color Button::titleColor(ControlState state) const {
 }
 
 void Button::setImage(ImagePtr image, ControlState state) {
+    endLoad(imageLoads_, state);
     setValueForState(images_, state, std::move(image));
     refresh();
 }
@@ -63,6 +64,7 @@ ImagePtr Button::image(ControlState state) const {
 }
 
 void Button::setBackgroundImage(ImagePtr image, ControlState state) {
+    endLoad(backgroundImageLoads_, state);
     setValueForState(backgroundImages_, state, std::move(image));
     refresh();
 }
@@ -88,6 +90,12 @@ void Button::setImageEdgeInsets(EdgeInsets insets) {
 
 void Button::stateDidChange() {
     refresh();
+}
+
+void Button::endLoad(std::map<unsigned, PictureLoad>& loads, ControlState state) {
+    if (const auto it = loads.find(static_cast<unsigned>(state)); it != loads.end()) {
+        it->second.end();
+    }
 }
 
 // Puts the current state's title and image into the label and image view.

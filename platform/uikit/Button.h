@@ -31,11 +31,18 @@ public:
         ControlState state = ControlState::Normal) const;
     void setTitleColor(std::optional<Color> color, ControlState state = ControlState::Normal);
     Color titleColor(ControlState state = ControlState::Normal) const;
+    // Setting a state's image (or background image) also ends the download on its way into it,
+    // if any (see PictureLoad).
     void setImage(ImagePtr image, ControlState state = ControlState::Normal);
     ImagePtr image(ControlState state = ControlState::Normal) const;
     // Images made with Image::resizable stretch between their caps.
     void setBackgroundImage(ImagePtr image, ControlState state = ControlState::Normal);
     ImagePtr backgroundImage(ControlState state = ControlState::Normal) const;
+    // The downloads on their way into a state's image and background image.
+    PictureLoad& imageLoad(ControlState state) { return imageLoads_[static_cast<unsigned>(state)]; }
+    PictureLoad& backgroundImageLoad(ControlState state) {
+        return backgroundImageLoads_[static_cast<unsigned>(state)];
+    }
 
     std::string currentTitle() const { return title(state()); }
     Color currentTitleColor() const { return titleColor(state()); }
@@ -64,6 +71,7 @@ protected:
 private:
     void refresh();
     Size titleSize() const;
+    static void endLoad(std::map<unsigned, PictureLoad>& loads, ControlState state);
 
     ButtonType type_;
     std::map<unsigned, std::string> titles_;
@@ -71,6 +79,8 @@ private:
     std::map<unsigned, Color> titleColors_;
     std::map<unsigned, ImagePtr> images_;
     std::map<unsigned, ImagePtr> backgroundImages_;
+    std::map<unsigned, PictureLoad> imageLoads_;
+    std::map<unsigned, PictureLoad> backgroundImageLoads_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<ImageView> imageView_;
     EdgeInsets contentInsets_;

@@ -20,6 +20,7 @@ ImageView::ImageView(ImagePtr image) : ImageView() {
 }
 
 void ImageView::setImage(ImagePtr image) {
+    imageLoad_.end();
     image_ = std::move(image);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/uikit/Image.h"
+#include "platform/uikit/PictureLoad.h"
 #include "platform/uikit/View.h"
 
 namespace sys {
@@ -15,7 +16,10 @@ public:
     explicit ImageView(ImagePtr image);
 
     ImagePtr image() const { return image_; }
+    // Also ends the download on its way into the image, if any (see PictureLoad).
     void setImage(ImagePtr image);
+    // The download on its way into the image: the loaders follow theirs here.
+    PictureLoad& imageLoad() { return imageLoad_; }
     ImagePtr highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image) { highlightedImage_ = std::move(image); }
     bool isHighlighted() const { return highlighted_; }
@@ -43,6 +47,7 @@ public:
 
 private:
     ImagePtr image_;
+    PictureLoad imageLoad_;
     ImagePtr highlightedImage_;
     bool highlighted_ = false;
     std::vector<ImagePtr> animationImages_;
