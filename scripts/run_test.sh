@@ -272,12 +272,20 @@ check "home in use: says so" grep -q "is in use by another scripts/run (process 
 check "home in use: no second app" test "$(lines "$work/app.pids")" -eq 6
 check "home in use: the first run goes on" kill -0 "$first"
 
-# While the app runs, a server that ends is started again on its port.
+# While the app runs, a server that ends is started again on its port: the service too when it
+# ends while the script waits for prosody, started again, to offer logins.
 run_pid=$first
 runs=$((runs - 1))
+touch "$work/mute_prosody"
 for server in prosody service; do
   before=$(lines "$work/$server.pids")
-  kill -9 "$(last_pid "$work/$server.pids")"
+  killed=$(last_pid "$work/$server.pids")
+  kill -9 "$killed"
+  if [ "$server" = service ]; then
+    # Gone (the script took its status) while the script still waits for prosody's logins.
+    wait_for "$patience" ended "$killed"
+    rm -f "$work/mute_prosody"
+  fi
   check "$server killed: started again" wait_for "$patience" more_lines_than "$work/$server.pids" "$before"
   port=$(tail -1 "$work/$server.pids" | cut -d' ' -f2)
   check "$server killed: on its port again ($port)" wait_for "$patience" accepts "$port"

@@ -2175,7 +2175,15 @@ struct FileTraffic {
     std::size_t read = 0;
     std::size_t written = 0;
     std::size_t readCalls = 0;
+    std::size_t writeCalls = 0;
 };
+// The calls that read a file other than those that send it to a socket: the kernel counts
+// a send from a file as one read call and one write call, as many as the socket's room asks.
+// (Other write calls, the log's, only lower it.)
+std::size_t readCallsBetween(const FileTraffic& before, const FileTraffic& after) {
+    const std::size_t reads = after.readCalls - before.readCalls;
+    return reads - std::min(reads, after.writeCalls - before.writeCalls);
+}
 FileTraffic fileTraffic() {
     FileTraffic traffic;
     std::ifstream file("/proc/self/io");
@@ -2187,6 +2195,7 @@ FileTraffic fileTraffic() {
     traffic.read = field("rchar: ");
     traffic.written = field("wchar: ");
     traffic.readCalls = field("syscr: ");
+    traffic.writeCalls = field("syscw: ");
     return traffic;
 }
 
@@ -2241,7 +2250,7 @@ TEST_F(ProfileEndpointsTest, AStoredFileIsSentWithoutWritingAndReadsOnlyWhatItSe
             EXPECT_LT(after.written - before.written, c.bodyBytes + 16 * 1024)
                 << what << ": written for a reply";
             EXPECT_LT(after.read - before.read, c.mayRead) << what << ": read for a reply";
-            EXPECT_LE(after.readCalls - before.readCalls, c.mayCall) << what << ": read calls";
+            EXPECT_LE(readCallsBetween(before, after), c.mayCall) << what << ": read calls";
         }
     }
 }

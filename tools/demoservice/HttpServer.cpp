@@ -222,7 +222,7 @@ struct HttpServer::Connection {
     std::size_t replyBodyOffset = 0;
     std::size_t replyBodyEnd = 0;
     ReplyPieces& pieces;
-    std::optional<std::uint64_t> replyKey;  // the body's bytes never change under it
+    std::optional<std::uint64_t> replyKey;          // the body's bytes never change under it
     std::optional<HttpServer::BodyFile> replyFile;  // the body is sent from it when set
     std::optional<ReplyPieces::Piece> piece;
     std::optional<ReplyPieces::Shared> shared;  // sent instead of `piece` when set
@@ -1481,7 +1481,7 @@ HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
             ::send(connection.fd, connection.out.data() + connection.outSent,
                    connection.out.size() - connection.outSent, MSG_NOSIGNAL | MSG_DONTWAIT | more);
         if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Full;
         if (sent <= 0) return Sent::Failed;
         connection.outSent += static_cast<std::size_t>(sent);
         connection.sent += static_cast<std::size_t>(sent);
@@ -1501,7 +1501,8 @@ HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
         const ssize_t sent =
             ::sendfile(connection.fd, file, &at, std::min(left, kReplyBytesPerTurn - turn));
         if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
+        // Full, as a reply from memory: a reader that drains it gets a larger buffer.
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Full;
         if (sent == 0) {
             logCut(connection.requestLine, "its file ended at " +
                                                std::to_string(connection.replyBodyOffset) + " of " +

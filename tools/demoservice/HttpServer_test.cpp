@@ -713,50 +713,56 @@ TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
     limits.maxKernelSendBytes = 1024 * 1024;
     limits.grownKernelSendBytes = 1024 * 1024;
     start(limits);
+    file_.emplace(kLargeReply);
 
-    const Readers readers = eightReadersOf("/large", 0);
-    for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
-    std::vector<int> serviceEnds;
-    for (auto& reader : readers) serviceEnds.push_back(serviceEndOf(port_, reader->localPort()));
-    ASSERT_EQ(std::count(serviceEnds.begin(), serviceEnds.end(), -1), 0);
-    const auto kernelBuffer = [](int fd) {
-        int size = 0;
-        socklen_t length = sizeof size;
-        ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
-        return static_cast<std::size_t>(size);
-    };
-    std::atomic<bool> reading = true;
-    std::size_t mostTogether = 0;
-    std::size_t largest = 0;
-    std::jthread watching([&] {
-        const auto look = [&] {
-            std::vector<std::size_t> sizes;
-            for (const int fd : serviceEnds) sizes.push_back(kernelBuffer(fd));
-            return sizes;
+    // Replies from memory and from a file alike.
+    for (const char* path : {"/large", "/file"}) {
+        SCOPED_TRACE(path);
+        const Readers readers = eightReadersOf(path, 0);
+        for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
+        std::vector<int> serviceEnds;
+        for (auto& reader : readers)
+            serviceEnds.push_back(serviceEndOf(port_, reader->localPort()));
+        ASSERT_EQ(std::count(serviceEnds.begin(), serviceEnds.end(), -1), 0);
+        const auto kernelBuffer = [](int fd) {
+            int size = 0;
+            socklen_t length = sizeof size;
+            ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
+            return static_cast<std::size_t>(size);
         };
-        while (reading) {
-            // Counted only when nothing changed while the buffers were looked at one by one: a
-            // buffer given back and another grown meanwhile would be counted both.
-            const std::vector<std::size_t> sizes = look();
-            if (sizes != look()) continue;
-            largest = std::max(largest, *std::max_element(sizes.begin(), sizes.end()));
-            mostTogether =
-                std::max(mostTogether, std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}));
+        std::atomic<bool> reading = true;
+        std::size_t mostTogether = 0;
+        std::size_t largest = 0;
+        std::jthread watching([&] {
+            const auto look = [&] {
+                std::vector<std::size_t> sizes;
+                for (const int fd : serviceEnds) sizes.push_back(kernelBuffer(fd));
+                return sizes;
+            };
+            while (reading) {
+                // Counted only when nothing changed while the buffers were looked at one by one: a
+                // buffer given back and another grown meanwhile would be counted both.
+                const std::vector<std::size_t> sizes = look();
+                if (sizes != look()) continue;
+                largest = std::max(largest, *std::max_element(sizes.begin(), sizes.end()));
+                mostTogether = std::max(
+                    mostTogether, std::accumulate(sizes.begin(), sizes.end(), std::size_t{0}));
+            }
+        });
+        readEachWhole(readers);
+        reading = false;
+        watching.join();
+        // Once each connection answered its next request, each buffer is back to its size.
+        for (auto& reader : readers) {
+            ASSERT_TRUE(reader->send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+            while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
         }
-    });
-    readEachWhole(readers);
-    reading = false;
-    watching.join();
-    // Once each connection answered its next request, each buffer is back to its size.
-    for (auto& reader : readers) {
-        ASSERT_TRUE(reader->send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
-        while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
+        EXPECT_GT(largest, limits.kernelSendBytes) << "no buffer grew";
+        EXPECT_LE(largest, limits.maxKernelSendBytes);
+        EXPECT_LE(mostTogether,
+                  serviceEnds.size() * limits.kernelSendBytes + limits.grownKernelSendBytes);
+        for (const int fd : serviceEnds) EXPECT_EQ(kernelBuffer(fd), limits.kernelSendBytes);
     }
-    EXPECT_GT(largest, limits.kernelSendBytes) << "no buffer grew";
-    EXPECT_LE(largest, limits.maxKernelSendBytes);
-    EXPECT_LE(mostTogether,
-              serviceEnds.size() * limits.kernelSendBytes + limits.grownKernelSendBytes);
-    for (const int fd : serviceEnds) EXPECT_EQ(kernelBuffer(fd), limits.kernelSendBytes);
 }
 
 // The pieces of replies hold at most the replies' budget however many readers leave them
