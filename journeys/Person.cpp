@@ -1042,40 +1042,45 @@ void Person::noteWatched() {
     for (auto& [text, seen] : watched_) seen = seen || shows(text);
 }
 
-bool Person::waitUntil(const std::function<bool()>& done, double wallSeconds) {
+// The app's clock moves a step each turn the app spends waiting, so on a slow or busy machine
+// its time passes slower than the wall's: the wait gives up only once both have passed the
+// span, the app's steps their time and the answers from outside theirs.
+bool Person::waitUntil(const std::function<bool()>& done, double seconds) {
     using namespace std::chrono;
-    const auto deadline = steady_clock::now() + duration<double>(wallSeconds);
-    while (steady_clock::now() < deadline) {
+    const auto wallDeadline = steady_clock::now() + duration<double>(seconds);
+    double appPassed = 0;
+    while (appPassed < seconds || steady_clock::now() < wallDeadline) {
         const bool finished = sys::RunLoop::main().runUntil(done, 0.02);
         noteWatched();
         if (finished) return true;
         clock_.advance(kStep);
+        appPassed += kStep;
     }
     return done();
 }
 
-bool Person::waitForText(const std::string& text, double wallSeconds) {
-    if (waitUntil([&] { return shows(text); }, wallSeconds)) return true;
+bool Person::waitForText(const std::string& text, double seconds) {
+    if (waitUntil([&] { return shows(text); }, seconds)) return true;
     ADD_FAILURE() << "\"" << text << "\" never showed on " << topScreenClass() << ":\n"
                   << screenDump();
     return false;
 }
 
-bool Person::waitForTextContaining(const std::string& fragment, double wallSeconds) {
+bool Person::waitForTextContaining(const std::string& fragment, double seconds) {
     const auto shown = [&] {
         for (const auto& text : textsShown()) {
             if (text.find(fragment) != std::string::npos) return true;
         }
         return false;
     };
-    if (waitUntil(shown, wallSeconds)) return true;
+    if (waitUntil(shown, seconds)) return true;
     ADD_FAILURE() << "no text with \"" << fragment << "\" showed on " << topScreenClass() << ":\n"
                   << screenDump();
     return false;
 }
 
-bool Person::waitForScreen(const std::string& className, double wallSeconds) {
-    if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) {
+bool Person::waitForScreen(const std::string& className, double seconds) {
+    if (waitUntil([&] { return topScreenClass() == className; }, seconds)) {
         screenToCheck_ = topScreen();
         checkTheScreenReached(false);
         return true;
@@ -1086,9 +1091,9 @@ bool Person::waitForScreen(const std::string& className, double wallSeconds) {
 }
 
 bool Person::waitForScreenShowing(const std::string& className, const std::string& text,
-                                  double wallSeconds) {
-    if (!waitForScreen(className, wallSeconds)) return false;
-    if (waitUntil([&] { return topScreenShows(text); }, wallSeconds)) return true;
+                                  double seconds) {
+    if (!waitForScreen(className, seconds)) return false;
+    if (waitUntil([&] { return topScreenShows(text); }, seconds)) return true;
     ADD_FAILURE() << className << " came but never showed \"" << text << "\":\n" << screenDump();
     return false;
 }

@@ -204,9 +204,9 @@ public:
     void wait(double seconds);
     // Lets transitions and animations end (a second of the clock).
     void settle() { wait(1); }
-    // Runs until `done` holds, moving the clock on as real time passes; false after
-    // `wallSeconds`.
-    bool waitUntil(const std::function<bool()>& done, double wallSeconds = 30);
+    // Runs until `done` holds, moving the clock a step at each turn the app waits; false once
+    // `seconds` have passed on the app's clock and on the wall's both.
+    bool waitUntil(const std::function<bool()>& done, double seconds = 30);
     // From now on, notes at every step of the clock whether `text` shows: for what comes and
     // goes by itself while the person deals with something else.
     void watchFor(const std::string& text) { watched_.emplace(text, false); }
@@ -216,18 +216,18 @@ public:
         return found != watched_.end() && found->second;
     }
     // Waits until `text` shows; false (and a failure naming `text`) when it never does.
-    bool waitForText(const std::string& text, double wallSeconds = 30);
-    bool waitForTextContaining(const std::string& fragment, double wallSeconds = 30);
+    bool waitForText(const std::string& text, double seconds = 30);
+    bool waitForTextContaining(const std::string& fragment, double seconds = 30);
     // Every screen reached so shows its first row or field below its navigation bar: checked
     // once the screen shows one (at once, or before the person next acts on it); a screen
     // without either by the first thing it shows, before the person acts on it or leaves it at
     // the journey's end (checkTheLastScreen).
-    bool waitForScreen(const std::string& className, double wallSeconds = 30);
+    bool waitForScreen(const std::string& className, double seconds = 30);
     // Waits for the screen `className` as waitForScreen does, then until it draws `text` (legible,
     // in the screen itself or its navigation bar): what the person sees there, not only which
     // screen it is. False (and a failure naming both) when either never comes.
     bool waitForScreenShowing(const std::string& className, const std::string& text,
-                              double wallSeconds = 30);
+                              double seconds = 30);
     // Whether the top screen (its own views or its navigation bar) draws `text` legibly.
     bool topScreenShows(const std::string& text) const;
     void checkTheLastScreen() { checkTheScreenReached(true); }
