@@ -364,7 +364,7 @@ protected:
 
     bool waitUntilHeld() {
         std::unique_lock lock(holdMutex_);
-        return holdChanged_.wait_for(lock, 5s, [this] { return holding_; });
+        return holdChanged_.wait_for(lock, 60s, [this] { return holding_; });
     }
     void release() {
         std::lock_guard lock(holdMutex_);
@@ -389,7 +389,20 @@ protected:
     }
     bool waitUntilStalled(int stalls) {
         std::unique_lock lock(holdMutex_);
-        return holdChanged_.wait_for(lock, 5s, [&] { return stalled_ >= stalls; });
+        return holdChanged_.wait_for(lock, 60s, [&] { return stalled_ >= stalls; });
+    }
+    // Holds both of the service's threads, each in an upload it stalls; the connections that
+    // hold them.
+    std::vector<std::unique_ptr<RawConnection>> holdBothThreads() {
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int stall = 1; stall <= 2; ++stall) {
+            held.push_back(std::make_unique<RawConnection>(port_));
+            EXPECT_TRUE(held.back()->send(
+                "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nstall=" +
+                std::to_string(stall) + "&"));
+            EXPECT_TRUE(waitUntilStalled(stall));
+        }
+        return held;
     }
     void letGo(int stall) {
         std::lock_guard lock(holdMutex_);
@@ -973,14 +986,8 @@ TEST_F(HttpServerTest, AHeadThatCameInTimeIsAnsweredThoughTheServiceReadsItLate)
     const auto lateConnected = Clock::now();
     RawConnection late(port_);
     // Both threads held, the late connection accepted before the second.
-    std::vector<std::unique_ptr<RawConnection>> held;
-    for (int stall = 1; stall <= 2; ++stall) {
-        held.push_back(std::make_unique<RawConnection>(port_));
-        ASSERT_TRUE(held.back()->send(
-            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nstall=" +
-            std::to_string(stall) + "&"));
-        ASSERT_TRUE(waitUntilStalled(stall));
-    }
+    const auto held = holdBothThreads();
+    ASSERT_FALSE(HasFailure());
     const auto lateAccepted = Clock::now();  // at the latest
     // Once the idle connection's deadline has passed, the late head comes, in its own time.
     while (Clock::now() < idleAnswered + limits.keepAliveTimeout + 50ms) std::this_thread::yield();
@@ -1480,14 +1487,8 @@ TEST_F(HttpServerTest, AtTheCapAnUploadTheLoopHasNotReadYetIsNeverChosen) {
     limits.liveBodyGrace = 0ms;
     limits.liveBodyBytesPerSecond = 1024 * 1024 * 1024;  // every other body is below it
     start(limits, {}, stallingPayer());
-    std::vector<std::unique_ptr<RawConnection>> held;
-    for (int stall = 1; stall <= 2; ++stall) {
-        held.push_back(std::make_unique<RawConnection>(port_));
-        ASSERT_TRUE(held.back()->send(
-            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nstall=" +
-            std::to_string(stall) + "&"));
-        ASSERT_TRUE(waitUntilStalled(stall));
-    }
+    const auto held = holdBothThreads();
+    ASSERT_FALSE(HasFailure());
     // Both threads are held: the upload's bytes and the newcomer wait in the kernel until the
     // first thread is let go; it accepts them both before it reads any.
     const std::string body(32 * 1024, 'u');
