@@ -55,10 +55,12 @@ if [ -e "$work/relink" ]; then
 fi
 SH
 # A TCP server on 127.0.0.1:PORT that notes "pid port" in FILE, prints LINE (if given) once it
-# listens and answers each connection with REPLY. With the file "stubborn" it ignores SIGTERM.
+# listens and answers each connection with REPLY, or with $MUTE_REPLY while the file $MUTE_FILE
+# is there. With the file "stubborn" it ignores SIGTERM.
 cat >"$work/listen.py" <<'PY'
 import os, signal, socket, sys
 port, note, reply = int(sys.argv[1]), sys.argv[2], sys.argv[3].encode()
+mute_file, mute_reply = os.environ.get("MUTE_FILE"), os.environ.get("MUTE_REPLY", "").encode()
 if os.path.exists(os.path.join(os.path.dirname(note), "stubborn")):
     signal.signal(signal.SIGTERM, signal.SIG_IGN)
 server = socket.socket()
@@ -74,7 +76,8 @@ while True:
     try:
         connection.settimeout(2)
         connection.recv(4096)
-        connection.sendall(reply)
+        muted = mute_file and os.path.exists(mute_file)
+        connection.sendall(mute_reply if muted else reply)
     except OSError:
         pass
     connection.close()
@@ -84,9 +87,10 @@ cat >"$work/bin/prosody" <<SH
 echo prosody >>"$work/events.log"
 config=\$2
 port=\$(sed -n 's/^c2s_ports = { \([0-9]*\) }$/\1/p' "\$config")
-# With the file "mute_prosody" it takes connections but offers no login yet, as at its start.
+# While the file "mute_prosody" is there it takes connections but offers no login, as at its
+# start.
 features="<stream:features><mechanisms><mechanism>PLAIN</mechanism></mechanisms></stream:features>"
-[ -e "$work/mute_prosody" ] && features="<stream:features></stream:features>"
+export MUTE_FILE="$work/mute_prosody" MUTE_REPLY="<stream:features></stream:features>"
 exec "$python" "$work/listen.py" "\$port" "$work/prosody.pids" "\$features"
 SH
 cat >"$work/build/tools/demoservice/drapolix-demo-service" <<SH
