@@ -99,27 +99,30 @@ public:
     std::vector<IMPacket> heldLive;
     // The login's last step, for a listener that reads the archive: what the archive took
     // since the listener's position is read, page by page, before what the login held is
-    // handed over (see readArchive).
-    IMTransport::Listener::ArchiveStart archive;
-    // The query under way ("" none), whether it looks for where a new listener starts (the
-    // message before the first one kept) or reads a page, and where it reads from.
-    std::string archiveQuery;
-    bool archiveSeeksStart = false;
-    IMArchivePosition archiveFrom;
-    // For a listener that has read nothing yet (see keepFirstKept): the end query, the
-    // archive's end it answered, and the archive's id of the first message kept for the
-    // account.
-    std::string archiveEndQuery;
-    bool archiveEndAnswered = false;
-    std::optional<IMArchivePosition> archiveEnd;
-    std::string firstKeptId;
-    // The start kept at the first kept message's arrival.
-    std::optional<IMArchivePosition> keptStart;
-    // The page under way: what it brought for the listener, and the last message it held.
-    std::vector<IMPacket> archivePage;
-    std::optional<IMArchivePosition> archiveLast;
-    // The reading brought the listener packets.
-    bool archiveBrought = false;
+    // handed over (see readArchive). Forgotten whole at each login and logout.
+    struct ArchiveReading {
+        IMTransport::Listener::ArchiveStart start;
+        // The query under way ("" none), whether it looks for where a new listener starts (the
+        // message before the first one kept) or reads a page, and where it reads from.
+        std::string query;
+        bool seeksStart = false;
+        IMArchivePosition from;
+        // For a listener that has read nothing yet (see keepFirstKept): the end query, the
+        // archive's end it answered, and the archive's id of the first message kept for the
+        // account.
+        std::string endQuery;
+        bool endAnswered = false;
+        std::optional<IMArchivePosition> end;
+        std::string firstKeptId;
+        // The start kept at the first kept message's arrival.
+        std::optional<IMArchivePosition> keptStart;
+        // The page under way: what it brought for the listener, and the last message it held.
+        std::vector<IMPacket> page;
+        std::optional<IMArchivePosition> last;
+        // The reading brought the listener packets.
+        bool brought = false;
+    };
+    ArchiveReading archive;
     // Sent messages waiting for the server, by the id of the ping that follows each.
     std::map<std::string, PendingSend> pending;
     std::uint64_t counter = 0;
@@ -176,7 +179,7 @@ public:
         window = LoginWindow::BeforePresence;
         presencePing.clear();
         loginPing.clear();
-        forgetArchive();
+        archive = {};
         stream.connect({settings.host, settings.port,
                         account + "@" + settings.domain + "/" + settings.resource, password,
                         requiresTls(settings.host)});
@@ -202,14 +205,14 @@ public:
         // LoginWindow); one command, so that nothing of this side comes between.
         presencePing = nextId("presence-");
         loginPing = nextId("login-");
-        archive =
+        archive.start =
             listener ? listener->transportArchiveStart() : IMTransport::Listener::ArchiveStart{};
         std::vector<XmppElement> login;
         // A listener that has read nothing yet starts where the archive ends before the
         // presence, unless something was kept for the account (see keepFirstKept).
-        if (archive.reads && !archive.position) {
-            archiveEndQuery = nextId("archive-end-");
-            login.push_back(XmppArchive::endQuery(archiveEndQuery));
+        if (archive.start.reads && !archive.start.position) {
+            archive.endQuery = nextId("archive-end-");
+            login.push_back(XmppArchive::endQuery(archive.endQuery));
         }
         login.push_back(ping(presencePing));
         login.push_back(XmppElement("presence"));
@@ -230,7 +233,7 @@ public:
         std::vector<IMPacket> live = std::exchange(heldLive, {});
         // What the server kept is with the listener before the login is said to be complete,
         // so whoever hears of the login sees it.
-        if ((!offline.empty() || std::exchange(archiveBrought, false)) && listener) {
+        if ((!offline.empty() || std::exchange(archive.brought, false)) && listener) {
             listener->transportDidReceive(std::move(offline), true);
         }
         if (session != s) return;
@@ -327,17 +330,17 @@ public:
     // position it reaches; then the batch (dropped as duplicates where the archive brought them
     // already) and what came live meanwhile.
     void readArchive() {
-        if (!archive.reads) {
+        if (!archive.start.reads) {
             loginSucceeded();
-        } else if (archive.position) {
-            askPage(*archive.position);
-        } else if (!archiveEndAnswered) {
+        } else if (archive.start.position) {
+            askPage(*archive.start.position);
+        } else if (!archive.endAnswered) {
             Log::write("IM XMPP: the archive of " + account + " could not be read");
             loginSucceeded();
-        } else if (!firstKeptId.empty()) {
-            askArchive(XmppArchive::previousQuery(nextId("archive-"), firstKeptId), true);
+        } else if (!archive.firstKeptId.empty()) {
+            askArchive(XmppArchive::previousQuery(nextId("archive-"), archive.firstKeptId), true);
         } else {
-            startFrom(keptStart.value_or(archiveEnd.value_or(IMArchivePosition{})));
+            startFrom(archive.keptStart.value_or(archive.end.value_or(IMArchivePosition{})));
         }
     }
 
@@ -351,10 +354,11 @@ public:
     // keeps a start a second before it (the offline store and the archive stamp a message
     // apart, in whole seconds), which holds should the app end before the exact one is known.
     void keepFirstKept(const XmppElement& stanza, const IMPacket& packet) {
-        firstKeptId = XmppArchive::archiveIdOf(stanza, account + "@" + settings.domain);
-        if (!archive.reads || archive.position) return;
-        keptStart = IMArchivePosition{"", std::max<std::int64_t>(packet.timestamp - 1000, 1)};
-        if (listener) listener->transportDidReadArchive({}, *keptStart);
+        archive.firstKeptId = XmppArchive::archiveIdOf(stanza, account + "@" + settings.domain);
+        if (!archive.start.reads || archive.start.position) return;
+        archive.keptStart =
+            IMArchivePosition{"", std::max<std::int64_t>(packet.timestamp - 1000, 1)};
+        if (listener) listener->transportDidReadArchive({}, *archive.keptStart);
     }
 
     // The listener keeps where it starts before anything is read: an app that ends while the
@@ -367,15 +371,15 @@ public:
     }
 
     void askPage(const IMArchivePosition& from) {
-        archiveFrom = from;
+        archive.from = from;
         askArchive(XmppArchive::pageQuery(nextId("archive-"), from), false);
     }
 
     void askArchive(XmppElement query, bool seeksStart) {
-        archiveQuery = std::string(query.attribute("id"));
-        archiveSeeksStart = seeksStart;
-        archivePage.clear();
-        archiveLast.reset();
+        archive.query = std::string(query.attribute("id"));
+        archive.seeksStart = seeksStart;
+        archive.page.clear();
+        archive.last.reset();
         stream.send(std::move(query));
         awaitLoginAnswer();
     }
@@ -384,16 +388,16 @@ public:
     // way is believed. The account's own messages and bounces are not for the listener.
     void archived(const XmppElement& stanza) {
         const auto item =
-            XmppArchive::itemOf(stanza, archiveQuery, account + "@" + settings.domain);
+            XmppArchive::itemOf(stanza, archive.query, account + "@" + settings.domain);
         if (!item || phase != Phase::LoggingIn) {
             Log::write("IM XMPP: an archive result that is not an answer to " + account +
                        "'s query was dropped");
             stream.acknowledge(stanza.receipt);
             return;
         }
-        archiveLast = item->position;
+        archive.last = item->position;
         std::optional<IMPacket> packet;
-        if (archiveSeeksStart) {
+        if (archive.seeksStart) {
             // The account's history: only its place matters.
             stream.acknowledge(stanza.receipt);
             return;
@@ -412,54 +416,39 @@ public:
         }
         packet->receipt = stanza.receipt;
         if (item->position.since > 0) packet->timestamp = item->position.since;
-        archivePage.push_back(std::move(*packet));
+        archive.page.push_back(std::move(*packet));
     }
 
     void pageAnswered(const XmppElement& answer) {
-        archiveQuery.clear();
+        archive.query.clear();
         const bool failed = answer.attribute("type") == "error";
-        if (archiveSeeksStart) {
+        if (archive.seeksStart) {
             // Nothing before the first kept message: the archive starts with it.
-            startFrom(failed ? keptStart.value_or(IMArchivePosition{})
-                             : archiveLast.value_or(IMArchivePosition{}));
+            startFrom(failed ? archive.keptStart.value_or(IMArchivePosition{})
+                             : archive.last.value_or(IMArchivePosition{}));
             return;
         }
         // The message the position names is gone from the archive (it expired): on from its time.
-        if (failed && XmppArchive::isUnknownPosition(answer) && !archiveFrom.after.empty()) {
-            askPage({"", archiveFrom.since});
+        if (failed && XmppArchive::isUnknownPosition(answer) && !archive.from.after.empty()) {
+            askPage({"", archive.from.since});
             return;
         }
         if (failed) Log::write("IM XMPP: the archive of " + account + " could not be read");
-        const IMArchivePosition reached = archiveLast.value_or(archiveFrom);
-        std::vector<IMPacket> packets = std::exchange(archivePage, {});
-        archiveBrought = archiveBrought || !packets.empty();
-        if (listener && (!packets.empty() || reached != archiveFrom)) {
+        const IMArchivePosition reached = archive.last.value_or(archive.from);
+        std::vector<IMPacket> packets = std::exchange(archive.page, {});
+        archive.brought = archive.brought || !packets.empty();
+        if (listener && (!packets.empty() || reached != archive.from)) {
             const std::uint64_t s = session;
             listener->transportDidReadArchive(std::move(packets), reached);
             if (session != s || phase != Phase::LoggingIn) return;
         }
         // A page that names no message, or none beyond where it started, is taken for the last.
         const XmppArchive::PageEnd end = XmppArchive::pageEndOf(answer);
-        if (failed || end.complete || !archiveLast || reached.after == archiveFrom.after) {
+        if (failed || end.complete || !archive.last || reached.after == archive.from.after) {
             loginSucceeded();
             return;
         }
         askPage(reached);
-    }
-
-    void forgetArchive() {
-        archive = {};
-        archiveQuery.clear();
-        archiveSeeksStart = false;
-        archiveFrom = {};
-        archiveEndQuery.clear();
-        archiveEndAnswered = false;
-        archiveEnd.reset();
-        firstKeptId.clear();
-        keptStart.reset();
-        archivePage.clear();
-        archiveLast.reset();
-        archiveBrought = false;
     }
 
     // ---- Logging out.
@@ -483,7 +472,7 @@ public:
         password.clear();
         heldOffline.clear();
         heldLive.clear();
-        forgetArchive();
+        archive = {};
         failPending(imError(IMErrorCode::NotLoggedIn, "Logged off"));
         if (Completion done = std::exchange(loginDone, nullptr)) {
             later([done = std::move(done)] {
@@ -581,10 +570,10 @@ public:
         const std::string_view type = iq.attribute("type");
         if (type != "result" && type != "error") return;
         const std::string id(iq.attribute("id"));
-        if (phase == Phase::LoggingIn && !archiveEndQuery.empty() && id == archiveEndQuery) {
-            archiveEndQuery.clear();
-            archiveEndAnswered = type == "result";
-            if (archiveEndAnswered) archiveEnd = XmppArchive::endOf(iq);
+        if (phase == Phase::LoggingIn && !archive.endQuery.empty() && id == archive.endQuery) {
+            archive.endQuery.clear();
+            archive.endAnswered = type == "result";
+            if (archive.endAnswered) archive.end = XmppArchive::endOf(iq);
             return;
         }
         if (phase == Phase::LoggingIn && !presencePing.empty() && id == presencePing) {
@@ -598,7 +587,7 @@ public:
             readArchive();
             return;
         }
-        if (phase == Phase::LoggingIn && !archiveQuery.empty() && id == archiveQuery) {
+        if (phase == Phase::LoggingIn && !archive.query.empty() && id == archive.query) {
             pageAnswered(iq);
             return;
         }
