@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Paths.h"
 
 namespace sys {
@@ -23,27 +24,6 @@ constexpr std::string_view kTemporaryMark = ".tmp";
 void setErrno(std::error_code* error, int code) {
     if (error) *error = std::error_code(code, std::generic_category());
 }
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting the result (a delayed write error shows here).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // ".<name>.tmp<pid>-<counter>": the name writeFileAtomically() gives its temporary file.
 std::filesystem::path temporaryPath(const std::filesystem::path& path) {

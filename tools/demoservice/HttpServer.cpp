@@ -26,6 +26,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "tools/demoservice/RequestHead.h"
 
 namespace demoservice {
@@ -1489,17 +1490,13 @@ HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
     connection.out.clear();
     connection.outSent = 0;
     if (connection.replyBodyOffset == connection.replyBodyEnd) return Sent::All;
-    const int file = connection.replyFile->open();
-    if (file < 0) return Sent::Failed;
-    const struct Closed {
-        int fd;
-        ~Closed() { ::close(fd); }
-    } closed{file};
+    const sys::FileDescriptor file(connection.replyFile->open());
+    if (file.get() < 0) return Sent::Failed;
     for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
         auto at = static_cast<off_t>(connection.replyFile->start + connection.replyBodyOffset);
         const std::size_t left = connection.replyBodyEnd - connection.replyBodyOffset;
         const ssize_t sent =
-            ::sendfile(connection.fd, file, &at, std::min(left, kReplyBytesPerTurn - turn));
+            ::sendfile(connection.fd, file.get(), &at, std::min(left, kReplyBytesPerTurn - turn));
         if (sent < 0 && errno == EINTR) continue;
         // Full, as a reply from memory: a reader that drains it gets a larger buffer.
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Full;

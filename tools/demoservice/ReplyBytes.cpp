@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "tools/demoservice/ReadAhead.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/StorePool.h"
@@ -25,17 +26,6 @@ std::string fileRowQuery(const StoredFileRow& where) {
            " AS t LEFT JOIN stored_files AS f ON f.id = t.file WHERE t." +
            quoteIdentifier(where.keyColumn) + " = ?";
 }
-
-// A descriptor closed when it goes out of scope.
-struct OpenFile {
-    explicit OpenFile(int descriptor) : fd(descriptor) {}
-    ~OpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    const int fd;
-};
 
 class SharedBytes final : public ReplyBytes {
 public:
@@ -190,10 +180,10 @@ private:
     // Reads the file beside the store into `into`: an open, a read a piece, a close. False when
     // the file is gone or shorter than its row says.
     bool readBeside(std::size_t offset, std::span<char> into) const {
-        const OpenFile file(openBeside(stores_, *name_));
-        if (file.fd < 0) return false;
+        const sys::FileDescriptor file(openBeside(stores_, *name_));
+        if (file.get() < 0) return false;
         for (std::size_t done = 0; done < into.size();) {
-            const ssize_t n = ::pread(file.fd, into.data() + done, into.size() - done,
+            const ssize_t n = ::pread(file.get(), into.data() + done, into.size() - done,
                                       static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throwFailed("cannot read", *name_);
