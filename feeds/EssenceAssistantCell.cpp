@@ -148,21 +148,14 @@ void EssenceAssistantCell::refreshTimeView(std::int64_t seconds) {
 
 void EssenceAssistantCell::timeOver() {
     const auto asking = entry();
-    if (!asking || asking_ || retryPending_) return;
-    const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
+    if (!asking || asking_) return;
     const double now = sys::RunLoop::main().now();
-    if (now < quietUntil_) {
-        retryPending_ = true;
-        postAfterInSession(quietUntil_ - now, [weakCell] {
-            const auto cell = weakCell.lock();
-            if (!cell) return;
-            cell->retryPending_ = false;
-            const auto shown = cell->entry();
-            if (shown && shown->assistantItem() && shown->assistantItem()->hasEnded())
-                cell->timeOver();
-        });
+    const double quietUntil = asking->nextOfferBackOff().quietUntil;
+    if (now < quietUntil) {
+        askLater(quietUntil - now);
         return;
     }
+    const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
     asking_ = true;
     const std::uint64_t question = ++questions_;
     const std::weak_ptr<EssenceModelItem> weakEntry = asking;
@@ -194,14 +187,15 @@ void EssenceAssistantCell::nextOfferArrived(const std::shared_ptr<EssenceModelIt
                                             const sys::Value& reply) {
     auto offer = std::make_shared<EssenceAssistantModel>();
     offer->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+    EssenceModelItem::NextOfferBackOff& backOff = asking->nextOfferBackOff();
     if (offer->hasEnded()) {
-        const double delay = std::min(
-            kFirstRetryDelay * std::pow(2.0, static_cast<double>(endedReplies_)), kMaxRetryDelay);
-        ++endedReplies_;
-        quietUntil_ = sys::RunLoop::main().now() + delay;
+        const double delay =
+            std::min(kFirstRetryDelay * std::pow(2.0, static_cast<double>(backOff.endedReplies)),
+                     kMaxRetryDelay);
+        ++backOff.endedReplies;
+        backOff.quietUntil = sys::RunLoop::main().now() + delay;
     } else {
-        endedReplies_ = 0;
-        quietUntil_ = 0;
+        backOff = {};
     }
     asking->setAssistantItem(offer);
     if (entry() == asking) onReloadData(asking);
@@ -215,4 +209,16 @@ void EssenceAssistantCell::askForTheShownEntry(const std::shared_ptr<EssenceMode
     const auto shown = entry();
     if (!shown || shown == asked || timer_ || !shown->assistantItem()) return;
     if (shown->assistantItem()->hasEnded()) timeOver();
+}
+
+void EssenceAssistantCell::askLater(double seconds) {
+    if (retry_ != 0) sys::RunLoop::main().cancel(retry_);
+    const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
+    retry_ = postAfterInSession(seconds, [weakCell] {
+        const auto cell = weakCell.lock();
+        if (!cell) return;
+        cell->retry_ = 0;
+        const auto shown = cell->entry();
+        if (shown && shown->assistantItem() && shown->assistantItem()->hasEnded()) cell->timeOver();
+    });
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "ui/TNTableViewCell.h"
 
 namespace sys {
@@ -17,8 +18,8 @@ class EssenceModelItem;
 // The newest feed's row of a stylist-assistant offer: the goddess's avatar, the offer's title
 // and the time left as mm:ss in four digit boxes, counting down once a second on the offer's
 // own deadline, on the screen or off it. When the offer has ended the row asks for the next offer
-// and puts it into the entry that ended; offers that come back already ended are asked for again
-// ever more slowly.
+// and puts it into the entry that ended; an entry whose offers come back already ended is asked
+// for again ever more slowly, on a back-off of its own.
 class EssenceAssistantCell : public TNTableViewCell {
 public:
     static constexpr const char* kNibName = "EssenceAssistantCell";
@@ -61,6 +62,9 @@ private:
     // Once the question for `asked` is answered: the entry shown now asks for its own next
     // offer when it ended meanwhile.
     void askForTheShownEntry(const std::shared_ptr<EssenceModelItem>& asked);
+    // Asks `seconds` later for the entry shown then, when its offer has ended; replaces the
+    // retry pending for an entry shown before.
+    void askLater(double seconds);
 
     std::weak_ptr<sys::ImageView> avatarIV_;
     std::weak_ptr<sys::Label> goddessIntroLabel_;
@@ -74,9 +78,6 @@ private:
     bool asking_ = false;
     // Counts the questions asked: the ending of an earlier one leaves a later one asking.
     std::uint64_t questions_ = 0;
-    // Offers answered already ended in a row; they space the next questions out.
-    std::int64_t endedReplies_ = 0;
-    // Run-loop time before which no next offer is asked for.
-    double quietUntil_ = 0;
-    bool retryPending_ = false;
+    // The retry waiting out the shown entry's back-off; 0 when none.
+    sys::RunLoop::TaskId retry_ = 0;
 };

@@ -201,6 +201,45 @@ TEST_F(EssenceAssistantCellTest, OffersThatComeBackEndedAreAskedForEverMoreSlowl
     EXPECT_EQ(asked(), 3u);
 }
 
+// A row reused for another entry while the first entry waits out its back-off: the new entry's
+// ended offer is asked for at once (it sat on 00:00 until the first entry's retry, up to 300 s),
+// and the first entry keeps its own back-off when the row shows it again.
+TEST_F(EssenceAssistantCellTest, EachEntryWaitsOutItsOwnBackOff) {
+    struct Case {
+        const char* name;
+        const char* secondOffer;  // duration of the entry the row is reused for
+        double shownFor;          // seconds the row shows it before the question is looked for
+    };
+    for (const Case& c : {Case{"ended when shown", "0", 0}, Case{"ends while shown", "2", 3}}) {
+        SCOPED_TRACE(c.name);
+        const auto cell = row();
+        const auto first = offerEntry("0", "第一个");
+        const auto second = offerEntry(c.secondOffer, "第二个");
+        service.reply("GET", kNextOffer, offerReply("0", "已结束"));
+        cell->setData(first);
+        settle();
+        const std::size_t before = asked();  // answered ended: the first entry waits 5 s
+
+        service.reply("GET", kNextOffer, offerReply("600", "给第二个"));
+        cell->setData(second);
+        tick(c.shownFor);
+        settle();
+        EXPECT_EQ(asked(), before + 1) << "the second entry's question does not wait";
+        EXPECT_EQ(second->assistantItem()->content(), "给第二个");
+        EXPECT_TRUE(cell->isCounting());
+
+        cell->setData(first);
+        tick(EssenceAssistantCell::kFirstRetryDelay - c.shownFor - 0.5);
+        settle();
+        EXPECT_EQ(asked(), before + 1) << "the first entry still waits out its own back-off";
+        tick(0.5);
+        settle();
+        EXPECT_EQ(asked(), before + 2);
+        EXPECT_EQ(first->assistantItem()->content(), "给第二个");
+        cell->removeFromSuperview();
+    }
+}
+
 TEST_F(EssenceAssistantCellTest, ARowThatGoesStopsCounting) {
     service.reply("GET", kNextOffer, offerReply("600", "x"));
     auto cell = row();

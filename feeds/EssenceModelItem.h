@@ -20,6 +20,13 @@ enum EssenceItemType : std::int64_t {
 // read from the entry's "content" by its "type".
 class EssenceModelItem : public TNModelItem {
 public:
+    // How soon an offer entry's next offer may be asked for again after offers that came back
+    // already ended: each entry waits out its own, whichever row shows it.
+    struct NextOfferBackOff {
+        std::int64_t endedReplies = 0;  // offers answered already ended in a row
+        double quietUntil = 0;          // run-loop time before which none is asked for
+    };
+
     void parseData(const TNDataWrapper& data) override;
 
     std::int64_t type() const { return type_; }
@@ -30,10 +37,12 @@ public:
     }
     const std::shared_ptr<NineCellModel>& nineItem() const { return nineItem_; }
     void setNineItem(std::shared_ptr<NineCellModel> post) { nineItem_ = std::move(post); }
+    NextOfferBackOff& nextOfferBackOff() { return nextOfferBackOff_; }
 
 private:
     std::int64_t type_ = 0;
     std::shared_ptr<OmnibusModel> omnibusItem_;
     std::shared_ptr<EssenceAssistantModel> assistantItem_;
     std::shared_ptr<NineCellModel> nineItem_;
+    NextOfferBackOff nextOfferBackOff_;
 };

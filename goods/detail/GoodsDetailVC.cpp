@@ -218,11 +218,14 @@ void GoodsDetailVC::onClickFav() {
     const auto goods = model_->goods();
     const bool deleting = model_->isFav();
     const ReplyScope scope(this);
+    // What the service said is hers whether or not she is still on this screen: the toast and
+    // the HUD go on the window and take themselves away. The engine hands the answer over only
+    // while the session that asked stands, so after a logout or another sign-in nothing shows.
     auto done = [scope, goods, deleting](bool success, const std::optional<sys::Error>& error) {
         const auto self = scope.owner();
         if (self) self->endLoading();
         if (!success) {
-            if (self) GlobalConfig::showAlertViewWithMessage(error ? error->domain : "", 0);
+            GlobalConfig::showAlertViewWithMessage(error ? error->domain : "", 0);
             return;
         }
         // The collection changed on the service: the lists that show it hear of it whether or
@@ -230,12 +233,12 @@ void GoodsDetailVC::onClickFav() {
         sys::NotificationCenter::defaultCenter().post(
             deleting ? NOTI_GOODS_COLLECTION_DELETE : NOTI_GOODS_COLLECTION_ADD, nullptr,
             gidStatistics(goods->gid()));
+        LoadingHud::showSuccess(deleting ? "取消收藏成功" : "成功收藏到我的收藏夹", nullptr);
         if (!self) return;
         self->model_->setIsFav(!deleting);
         const std::int64_t count = sys::TextNumbers::integerValue(goods->favCount());
         if (deleting && count > 0) goods->setFavCount(std::to_string(count - 1));
         if (!deleting) goods->setFavCount(std::to_string(std::max<std::int64_t>(count, 0) + 1));
-        LoadingHud::showSuccess(deleting ? "取消收藏成功" : "成功收藏到我的收藏夹", nullptr);
         self->refreshFavButton();
     };
     if (deleting) {

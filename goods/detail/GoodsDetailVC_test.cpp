@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
 #include "feeds/SceneLinkCustomModelItem.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsItem.h"
@@ -12,6 +13,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/ProgressHUD.h"
 
 namespace {
 
@@ -93,6 +95,65 @@ TEST_F(GoodsDetailVCTest, ACollectAnsweredAfterTheScreenWentStillReachesTheLists
         EXPECT_TRUE(loop().runUntil([&] { return heard.size() == 1; })) << c.path;
         EXPECT_EQ(heard, std::vector<std::string>{"30001"}) << c.path;
         sys::NotificationCenter::defaultCenter().removeObserver(this);
+    }
+}
+
+// What the service said of a collect or uncollect is hers whether or not she is still on the
+// screen (the refusal's text as a toast, the success as the HUD), each taking itself away; once
+// the session that asked has ended it shows nothing.
+TEST_F(GoodsDetailVCTest, WhatTheServiceSaidOfACollectShowsAlsoOnceTheScreenWent) {
+    struct Action {
+        const char* fav;
+        const char* path;
+        const char* success;
+    };
+    const Action actions[] = {{"0", RequestManagerOfCollection::kAddPath, "成功收藏到我的收藏夹"},
+                              {"1", RequestManagerOfCollection::kDeletePath, "取消收藏成功"}};
+    const auto hudText = [&] {
+        const auto hud = sys::ProgressHUD::HUDForView(window());
+        return hud ? hud->labelText() : std::string();
+    };
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("2002", "林晚", 0); })) {
+        for (const bool leaves : {false, true}) {
+            for (const Action& a : actions) {
+                for (const bool refused : {false, true}) {
+                    SCOPED_TRACE(std::string(c.name) + (leaves ? ", screen gone, " : ", ") +
+                                 a.path + (refused ? ", refused" : ", taken"));
+                    signIn("2001", "苏小暖", 0);
+                    std::string info = kInfo;
+                    info.replace(info.find(R"("fav":"0")"), 9,
+                                 std::string(R"("fav":")") + a.fav + "\"");
+                    service.reply("GET", GoodsDetailVC::kPath, info);
+                    service.reply("GET", a.path,
+                                  refused ? R"({"errCode":400,"errMsg":"收藏夹已满","data":{}})"
+                                          : R"({"errCode":200,"data":{}})");
+                    auto detail = open();
+                    ASSERT_TRUE(loop().runUntil([&] { return detail->model() != nullptr; }));
+                    service.hold("GET", a.path);
+                    detail->onClickFav();
+                    ASSERT_TRUE(
+                        loop().runUntil([&] { return service.waiting("GET", a.path) == 1; }));
+                    if (leaves) {
+                        const std::weak_ptr<GoodsDetailVC> gone = detail;
+                        navigator->popViewControllerAnimated(false);
+                        detail.reset();
+                        ASSERT_TRUE(gone.expired()) << "nothing holds the screen";
+                    }
+                    c.meanwhile();
+                    service.release("GET", a.path);
+                    settle();
+                    EXPECT_EQ(shows("收藏夹已满"), refused && c.stands);
+                    EXPECT_EQ(hudText(), !refused && c.stands ? a.success : "");
+                    clock().advance(1 + sys::ProgressHUD::kAnimationDuration);
+                    loop().runUntilIdle();
+                    EXPECT_FALSE(shows("收藏夹已满")) << "the toast takes itself away";
+                    EXPECT_EQ(hudText(), "") << "and so does the HUD";
+                    navigator->popToRootViewControllerAnimated(false);
+                    settle();
+                }
+            }
+        }
     }
 }
 
