@@ -40,7 +40,7 @@ void printUsage(std::FILE* out) {
         "  (no option)        run the application until it is terminated: in a desktop window\n"
         "                     when a display is there (DISPLAY or WAYLAND_DISPLAY), else\n"
         "                     headless, printing the key window's view tree once start-up has\n"
-        "                     settled\n"
+        "                     settled; a window that does not open ends it with status 1\n"
         "  --zoom 1|2         window pixels per point (default 2 when the display is tall enough)\n"
         "  --print-tree       start headless, print the key window's view tree and exit\n"
         "  --screenshot FILE  start headless, let start-up settle, write the screen as a PNG of\n"
@@ -172,13 +172,15 @@ int runHeadless() {
     return sys::Application::main(makeDelegate);
 }
 
-// The run's desktop window, when there is a display and the window opens.
+// Whether the run is to show a desktop window: a display is named.
+bool wantsWindow(const Options& options) {
+    return options.mode == Options::Mode::Run && sys::DesktopWindow::displayAvailable();
+}
+
+// The run's desktop window, when it wants one and the window opens.
 std::unique_ptr<sys::DesktopWindow> openWindow(const Options& options) {
-    if (options.mode != Options::Mode::Run || !sys::DesktopWindow::displayAvailable())
-        return nullptr;
-    auto window = sys::DesktopWindow::open({options.zoom});
-    if (!window) std::fprintf(stderr, "drapolix: no desktop window; running headless\n");
-    return window;
+    if (!wantsWindow(options)) return nullptr;
+    return sys::DesktopWindow::open({.zoom = options.zoom});
 }
 
 int run(std::unique_ptr<sys::DesktopWindow> window) {
@@ -282,6 +284,14 @@ int main(int argc, char** argv) {
     // character at a time, 13 million instructions more once any other thread has run. A
     // signal meanwhile waits, blocked, for its reader.
     std::unique_ptr<sys::DesktopWindow> window = openWindow(*options);
+    // A display was named and no window came: said, and the run ends, rather than go on with
+    // nothing to show for it.
+    if (!window && wantsWindow(*options)) {
+        std::fprintf(stderr,
+                     "drapolix: the window did not open (the line above says why); without "
+                     "DISPLAY and WAYLAND_DISPLAY the app runs headless\n");
+        return 1;
+    }
     sys::TerminationSignals signals([](int) { sys::Application::shared().terminate(); });
     // Every way of ending has come through Application::terminate() by the time the mode
     // returns: the application's services have stopped their threads. The signals' reader goes

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Paths.h"
@@ -92,6 +93,34 @@ std::optional<Data> readToEnd(int fd, const struct stat& info, std::error_code* 
     }
 }
 
+// The folders whose entries a write into `folder` changes: `folder` itself, and each level
+// above it up to the first that is there already when some are missing (the write makes them).
+std::vector<std::filesystem::path> foldersChangedByWriteIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> levels;
+    for (std::filesystem::path level = folder;; level = level.parent_path()) {
+        levels.push_back(level.empty() ? "." : level);
+        std::error_code ec;
+        if (level.empty() || level == level.parent_path() ||
+            std::filesystem::exists(std::filesystem::symlink_status(level, ec))) {
+            return levels;
+        }
+    }
+}
+
+// Flushes the entries of `folder` (names added, replaced, removed) to disk; false with errno
+// set when it cannot.
+bool flushFolder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    if (::fsync(fd.get()) != 0) {
+        const int reason = errno;
+        fd.close();
+        errno = reason;
+        return false;
+    }
+    return fd.close();
+}
+
 std::string utcStamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -139,6 +168,8 @@ bool isOwnFile(const std::filesystem::path& path) {
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::filesystem::perms permissions, std::error_code* error) {
     std::error_code ignored;
+    const std::vector<std::filesystem::path> changedFolders =
+        foldersChangedByWriteIn(path.parent_path());
     if (path.has_parent_path()) Paths::makeMissingFolders(path.parent_path());
     std::filesystem::path temp;
     FileDescriptor fd(createTemporary(path, static_cast<mode_t>(permissions), temp));
@@ -163,6 +194,15 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     if (::fsync(fd.get()) != 0) return failed();
     if (!fd.close()) return failed();
     if (std::rename(temp.c_str(), path.c_str()) != 0) return failed();
+    // The new name is an entry of the folder, and a folder made for it an entry of its own
+    // parent: until those are on disk too, a power cut may leave the old file or no file
+    // under the name, whatever a caller committed since on the strength of it.
+    for (const std::filesystem::path& folder : changedFolders) {
+        if (!flushFolder(folder)) {
+            setErrno(error, errno);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -26,10 +26,13 @@ bool isOwnFile(const std::filesystem::path& path);
 inline constexpr std::filesystem::perms kDefaultFilePermissions =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
-// Writes to a temporary file beside `path`, flushes it to disk and renames it over `path`, so
-// readers see the old or the new content, never a mix. `permissions` applies to the new file;
-// missing folders on the way are made 0700 (Paths::makeMissingFolders). On failure nothing is
-// left behind, `path` is untouched and `error` says why.
+// Writes to a temporary file beside `path`, flushes it to disk, renames it over `path` and
+// flushes the folder (and the parent of each folder it made), so readers see the old or the
+// new content, never a mix, and once it returns true the new content under `path` outlasts a
+// power cut. `permissions` applies to the new file; missing folders on the way are made 0700
+// (Paths::makeMissingFolders). On failure `error` says why; a failure before the rename leaves
+// nothing behind and `path` untouched, one flushing the folders after it leaves the new
+// content in place, not yet known to be on disk.
 bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
                          std::filesystem::perms permissions = kDefaultFilePermissions,
                          std::error_code* error = nullptr);

@@ -2,15 +2,75 @@
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "testing/FileModes.h"
 #include "testing/SandboxTest.h"
+
+namespace {
+
+// The flushes to disk (fsync) this process asks for while a Flushes lives, each with whether
+// the watched file then held the bytes being written. No power is cut in a test: what it can
+// see is which files and folders are flushed, in what order, and what a failed flush does.
+class Flushes {
+public:
+    struct Flush {
+        std::filesystem::path what;
+        bool watchedWritten;
+        bool operator==(const Flush&) const = default;
+    };
+
+    Flushes(std::filesystem::path watched, std::string written)
+        : watched_(std::move(watched)), written_(written.begin(), written.end()) {
+        active_ = this;
+    }
+    ~Flushes() { active_ = nullptr; }
+    Flushes(const Flushes&) = delete;
+    Flushes& operator=(const Flushes&) = delete;
+
+    // Flushes of folders fail with `code` from now on (0: none fails).
+    void failFoldersWith(int code) { folderFailure_ = code; }
+    const std::vector<Flush>& seen() const { return seen_; }
+
+    // What a flush of `fd` does while one lives: recorded, and refused when asked to.
+    static bool allows(int fd) {
+        if (!active_) return true;
+        return active_->record(fd);
+    }
+
+private:
+    bool record(int fd) {
+        std::error_code ec;
+        const auto what = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        seen_.push_back({what, sys::readFile(watched_) == written_});
+        if (folderFailure_ == 0 || !std::filesystem::is_directory(what, ec)) return true;
+        errno = folderFailure_;
+        return false;
+    }
+
+    static inline Flushes* active_ = nullptr;
+    std::filesystem::path watched_;
+    sys::Data written_;
+    int folderFailure_ = 0;
+    std::vector<Flush> seen_;
+};
+
+}  // namespace
+
+// The C library's fsync, seen first by the test: the code under test calls it by name, and
+// this program's own definition stands in front of the library's.
+extern "C" int fsync(int fd) {
+    if (!Flushes::allows(fd)) return -1;
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -105,6 +165,55 @@ TEST_F(FileTest, AWriteNeverGoesThroughWhatIsLeftUnderItsTemporaryName) {
     EXPECT_EQ(sys::readFile(theirs), (sys::Data{'t', 'h', 'e', 'i', 'r', ' ', 't', 'e', 'x', 't'}));
     EXPECT_EQ(modeOf(theirs), 0644u);
     EXPECT_TRUE(std::filesystem::is_symlink(shared / next)) << "left as it was";
+}
+
+// The new content is flushed before it takes the name, and the name (with every folder made
+// for it) after: once the write has said yes, a power cut leaves the file, whole, under its
+// name.
+TEST_F(FileTest, AWriteIsOnDiskWithItsNameWhenItReturns) {
+    struct Case {
+        const char* there;  // the folder that exists before the write
+        const char* file;
+        std::vector<const char*> foldersFlushed;
+    };
+    const Case cases[] = {
+        {"kept", "kept/record", {"kept"}},
+        {"kept", "kept/made/deeper/record", {"kept/made/deeper", "kept/made", "kept"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto root = std::filesystem::canonical(sandbox());
+        std::filesystem::remove_all(root / c.there);
+        std::filesystem::create_directories(root / c.there);
+        const auto path = root / c.file;
+        if (std::filesystem::exists(path.parent_path())) {
+            ASSERT_TRUE(sys::writeFileAtomically(path, "old"));
+        }
+        Flushes flushes(path, "new");
+        ASSERT_TRUE(sys::writeFileAtomically(path, "new"));
+
+        std::vector<Flushes::Flush> expected;
+        for (const char* folder : c.foldersFlushed) expected.push_back({root / folder, true});
+        ASSERT_EQ(flushes.seen().size(), expected.size() + 1);
+        const Flushes::Flush& content = flushes.seen().front();
+        EXPECT_EQ(content.what.parent_path(), path.parent_path());
+        EXPECT_TRUE(content.what.filename().string().starts_with(".record.tmp"));
+        EXPECT_FALSE(content.watchedWritten) << "flushed before it takes the name";
+        EXPECT_EQ(std::vector(flushes.seen().begin() + 1, flushes.seen().end()), expected);
+    }
+}
+
+// A folder that cannot be flushed after the rename is a failed write: the caller must not
+// commit anything that names the file as if it were safely there.
+TEST_F(FileTest, AFolderThatCannotBeFlushedFailsTheWrite) {
+    const auto path = sandbox() / "stored" / "file";
+    Flushes flushes(path, "bytes");
+    flushes.failFoldersWith(EIO);
+    std::error_code error;
+    EXPECT_FALSE(sys::writeFileAtomically(path, "bytes", sys::kDefaultFilePermissions, &error));
+    EXPECT_EQ(error, std::errc::io_error);
+    EXPECT_EQ(sys::readFile(path), (sys::Data{'b', 'y', 't', 'e', 's'})) << "renamed already";
+    EXPECT_EQ(entriesIn(path.parent_path()), 1u) << "no temporary left behind";
 }
 
 TEST_F(FileTest, FailedWriteLeavesNothingBehind) {

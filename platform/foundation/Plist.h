@@ -34,8 +34,8 @@ public:
                                      std::string* error = nullptr);
     static std::optional<Value> decode(const Data& bytes, std::string* error = nullptr);
 
-    // Replaces the file atomically (see writeFileAtomically); false, with the file untouched,
-    // when the value cannot be a property list or the write fails.
+    // Replaces the file atomically (see writeFileAtomically); false when the value cannot be a
+    // property list (the file untouched) or the write fails (as writeFileAtomically says).
     static bool write(const std::filesystem::path& path, const Value& value,
                       Format format = Format::Binary, std::string* error = nullptr);
     static bool write(const std::filesystem::path& path, const Value& value, Format format,

@@ -3,11 +3,17 @@
 #include <SDL.h>
 
 #include <malloc.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +51,75 @@ bool isSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
+
+// The display the window goes to, as the environment names it.
+std::string displayName() {
+    return isSet("DISPLAY")           ? std::getenv("DISPLAY")
+           : isSet("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY")
+                                      : "";
+}
+
+// SDL's video drivers for the displays named. Left to choose, SDL takes its offscreen driver
+// when the display cannot be reached (the X server refuses the connection: it resets as its
+// last client leaves, or wants a cookie): a window nobody sees, and a run that goes on silently
+// as if it were shown.
+const char* driversOfTheDisplay() {
+    if (isSet("DISPLAY")) return isSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11";
+    return isSet("WAYLAND_DISPLAY") ? "wayland" : "";
+}
+
+// Ends the process with status 1, a line saying so on stderr, when the window has not come up
+// by the deadline. A timer's signal: the window opens on the main thread, often before any other
+// thread is there, and the wait to be bounded is inside the display's library.
+class OpenDeadline {
+public:
+    OpenDeadline(double seconds, std::string_view line) {
+        Strike& strike = theStrike();
+        strike.length = std::min(line.size(), sizeof strike.line);
+        std::memcpy(strike.line, line.data(), strike.length);
+        struct sigaction action {};
+        action.sa_handler = &OpenDeadline::strike;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGALRM, &action, &previous_);
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGALRM;
+        armed_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+        if (!armed_) return;
+        const double whole = std::floor(seconds);
+        itimerspec at{};
+        at.it_value.tv_sec = static_cast<time_t>(whole);
+        at.it_value.tv_nsec = static_cast<long>((seconds - whole) * 1e9);
+        if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0) at.it_value.tv_nsec = 1;
+        ::timer_settime(timer_, 0, &at, nullptr);
+    }
+    ~OpenDeadline() {
+        if (armed_) ::timer_delete(timer_);
+        ::sigaction(SIGALRM, &previous_, nullptr);
+    }
+    OpenDeadline(const OpenDeadline&) = delete;
+    OpenDeadline& operator=(const OpenDeadline&) = delete;
+
+private:
+    // The line is made before the deadline is armed: a signal handler cannot build text.
+    struct Strike {
+        char line[512];
+        std::size_t length = 0;
+    };
+    static Strike& theStrike() {
+        static Strike strike;
+        return strike;
+    }
+    static void strike(int) {
+        const Strike& strike = theStrike();
+        static_cast<void>(!::write(STDERR_FILENO, strike.line, strike.length));
+        ::_exit(1);
+    }
+
+    struct sigaction previous_ {};
+    timer_t timer_{};
+    bool armed_ = false;
+};
 
 // The main run loop waits in the window: on SDL's queue, where work posted from another thread
 // puts an event of the window's own.
@@ -179,6 +254,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
         Log::write("desktop window: SDL2 is not installed");
         return nullptr;
     }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", options.patience);
+    const OpenDeadline deadline(options.patience, "desktop window: no window on the display " +
+                                                      displayName() + " after " + seconds +
+                                                      " s; ending\n");
+    sdl().SetHint(SDL_HINT_VIDEODRIVER, driversOfTheDisplay());
     // The input method shows its own window for composed text; SDL hands over the result.
     sdl().SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // A click that focuses the window is a touch too.
@@ -193,7 +274,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
     // Before SDL's X11 video starts, which keeps the X error handler it finds.
     if (isSet("DISPLAY")) letEventsToGoneWindowsPass();
     if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::write(std::string("desktop window: no video (") + sdl().GetError() + ")");
+        Log::write("desktop window: cannot reach the display " + displayName() + " (" +
+                   sdl().GetError() + ")");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();

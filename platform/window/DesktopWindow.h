@@ -30,14 +30,23 @@ namespace sys {
 // App only.
 class DesktopWindow {
 public:
+    // How long a window may take to come up, in seconds: it takes well under one.
+    static constexpr double kPatience = 30;
+
     struct Options {
         // 1 or 2; anything else picks 2 when the display is tall enough, else 1.
         int zoom = 0;
+        double patience = kPatience;
     };
 
     // Whether there is a display to open a window on (DISPLAY or WAYLAND_DISPLAY is set).
     static bool displayAvailable();
-    // Opens the window; none (the reason logged) when the video system cannot start.
+    // Opens the window on the display named (DISPLAY, else WAYLAND_DISPLAY; SDL_VIDEODRIVER
+    // set in the environment chooses instead); none, the reason logged, when the video system
+    // cannot start or the display cannot be reached. A window not up within
+    // `options.patience` ends the process with status 1 and a line saying so: the display's
+    // library can wait for its server without end (a server that took the connection and never
+    // answers, a window never mapped), and such a wait cannot be given up half-way.
     static std::unique_ptr<DesktopWindow> open(Options options);
     static std::unique_ptr<DesktopWindow> open();
     ~DesktopWindow();
