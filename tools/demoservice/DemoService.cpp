@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/foundation/Paths.h"
+#include "tools/demoservice/DataFolderLock.h"
 #include "tools/demoservice/Dispatcher.h"
 #include "tools/demoservice/HttpServer.h"
 #include "tools/demoservice/RandomHex.h"
@@ -221,6 +222,8 @@ void sendBytes(const OutgoingReply& reply, httplib::Response& res) {
 
 struct DemoService::Impl {
     Options options;
+    // Taken before anything in the folder is touched, let go after everything else.
+    std::optional<DataFolderLock> folderLock;
     ServiceDefinition definition = demoEndpoints();
     std::optional<StorePool> stores;
     std::optional<Dispatcher> dispatcher;
@@ -265,6 +268,7 @@ struct DemoService::Impl {
 
 void DemoService::Impl::openStore() {
     const auto file = options.dataFolder / kStoreFileName;
+    folderLock.emplace(options.dataFolder);
     if (options.reset) {
         for (const char* suffix : kStoreSuffixes) std::filesystem::remove(file.string() + suffix);
         std::filesystem::remove_all(StoredFiles::folderOf(file));

@@ -802,6 +802,52 @@ TEST_F(DemoServiceTest, ATakenPortIsRefused) {
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
 }
 
+// A data folder is one service's: a second one started on it, plain or with a reset, is
+// refused before it touches anything. The second used to remove what no row names yet (the
+// file of an upload whose row was about to commit) and a reset wiped the store under the
+// first, whose uploads and sessions went.
+TEST_F(DemoServiceTest, ASecondServiceOnTheDataFolderIsRefusedAndChangesNothing) {
+    const std::string token = signIn("13800000002");
+    const auto attach = [&](const std::string& bytes) {
+        const httplib::MultipartFormDataItems parts{
+            {"token", token, "", ""}, {"file", bytes, "attachment", "application/octet-stream"}};
+        const Reply kept = replyOf(client().Post("/im/files", parts));
+        EXPECT_EQ(kept.errCode(), kSuccess) << kept.body;
+        return kept.data()["url"].asString();
+    };
+    const std::vector<std::pair<std::string, std::string>> uploads{
+        {attach("a small one"), "a small one"},
+        {attach(std::string(300 * 1024, 'b')), std::string(300 * 1024, 'b')}};
+    // The file of an upload in flight: written beside the store, its row not committed yet.
+    const auto inFlight = StoredFiles::folderOf(folder_ / "demo.sqlite") / std::string(32, 'f');
+    sys::writeFileAtomically(inFlight, "an upload in flight");
+    for (const bool reset : {false, true}) {
+        DemoService::Options options;
+        options.dataFolder = folder_;
+        options.reset = reset;
+        try {
+            DemoService second(std::move(options));
+            ADD_FAILURE() << "a second service started on the folder, reset " << reset;
+        } catch (const std::runtime_error& refused) {
+            EXPECT_EQ(std::string(refused.what()),
+                      folder_.string() + " is in use by another demo service (process " +
+                          std::to_string(::getpid()) +
+                          "); end that one first, or give this one a data folder of its own "
+                          "(--data DIR)");
+        }
+        for (const auto& [url, bytes] : uploads) {
+            const auto served = client().Get(url.substr(url.find("/im/files/")));
+            ASSERT_TRUE(served) << reset;
+            EXPECT_TRUE(served->body == bytes) << url << ", reset " << reset;
+        }
+        EXPECT_TRUE(std::filesystem::exists(inFlight)) << reset;
+        EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kSuccess) << reset;
+    }
+    start();
+    EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kSuccess)
+        << "the folder is free again once the service has gone";
+}
+
 TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     httplib::Client raw = client();
     const auto avatar = raw.Get("/pic/avatar/1001_man.png");
