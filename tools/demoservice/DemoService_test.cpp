@@ -20,6 +20,7 @@
 #endif
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -3123,32 +3124,67 @@ TEST_F(DemoServiceTest, APaymentSentAgainAfterAnUpdateIsTheSamePayment) {
     EXPECT_FALSE(charged());
 }
 
-// A payment's reply kept by the service before the versions were left out of its identity
-// still answers the same request.
-TEST_F(DemoServiceTest, APaymentKeptBeforeTheVersionsWereLeftOutIsStillReplayed) {
+// A payment whose reply the earlier service kept (its digest of every parameter but "s" and
+// "token", the versions of the app and the system included) is the same payment after the
+// update, whatever versions send it again: as a payment and asked for by its nonce alone, it
+// is answered with its first reply and charges nothing. It was refused ("参数错误: nonce"), and
+// the app said 支付结果确认中 at every later tap for the service's week, though he was charged.
+TEST_F(DemoServiceTest, APaymentTheEarlierServiceKeptIsTheSamePaymentAfterTheUpdate) {
     const std::string man = signIn("13800000002");
-    const auto pay = [&] {
-        return get("/callback/pay/pay_lists", {{"token", man},
-                                               {"uid", "2001"},
-                                               {"price", "4"},
-                                               {"type", "3"},
-                                               {"nonce", "p1"},
-                                               {"device_os", "ios"},
-                                               {"version", "1.0"},
-                                               {"sys_ver", "1.0"}});
+    const auto pay = [&](const char* version, bool replayOnly) {
+        Params params{{"token", man},       {"uid", "2001"},     {"price", "4"},
+                      {"type", "3"},        {"nonce", "p1"},     {"device_os", "ios"},
+                      {"version", version}, {"sys_ver", version}};
+        if (replayOnly) params.emplace_back(RequestNonces::kReplayOnlyKey, "1");
+        return get("/callback/pay/pay_lists", params);
     };
-    const Reply paid = pay();
+    const auto charged = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString() !=
+                   "196.0" ||
+               stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002") != 1;
+    };
+    const Reply paid = pay("1.0", false);
     ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
     service_.reset();
     {
-        // The digest the service made then, of every parameter but "s" and "token".
+        // Its row as the earlier service kept it: its table had no "request_form", and its
+        // digest was of the request as it came with the versions of then.
         Store store(folder_ / "demo.sqlite");
+        for (const char* table : {"payment_nonces", "request_nonces"}) {
+            const auto columns = store.columns(table);
+            if (std::find(columns.begin(), columns.end(), "request_form") != columns.end()) {
+                store.execute(std::string("ALTER TABLE ") + table + " DROP COLUMN request_form");
+            }
+        }
         store.run("UPDATE payment_nonces SET request = ? WHERE nonce = 'p1'",
                   {"ab5cda655ef07514af33129d6d9e6fc96d86621b"});
     }
     start();
-    EXPECT_EQ(pay().body, paid.body);
-    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002"), 1);
+    ASSERT_FALSE(charged());
+    const struct {
+        const char* name;
+        const char* version;
+        bool replayOnly;
+    } cases[] = {
+        {"sent again by the app of then", "1.0", false},
+        {"sent again by an updated app", "2.0", false},
+        {"asked for by its nonce by an updated app", "2.0", true},
+        {"asked for by its nonce by the app of then", "1.0", true},
+    };
+    for (const auto& c : cases) {
+        const Reply again = pay(c.version, c.replayOnly);
+        EXPECT_EQ(again.body, paid.body) << c.name;
+        EXPECT_FALSE(charged()) << c.name;
+    }
+    // What the service keeps from now on is told apart by its parameters, as before.
+    ASSERT_EQ(pay("2.0", false).errCode(), kSuccess);
+    const auto other = [&](const char* nonce, const char* price) {
+        return get(
+            "/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", price}, {"type", "3"}, {"nonce", nonce}});
+    };
+    ASSERT_EQ(other("p2", "1").errCode(), kSuccess);
+    EXPECT_EQ(other("p2", "2").errMsg(), "参数错误: nonce");
 }
 
 // ---- The goods catalogue's categories and filter.
