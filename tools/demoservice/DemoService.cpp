@@ -277,6 +277,8 @@ void DemoService::Impl::openStore() {
     stores.emplace(file);
     const StorePool::Lease lease = stores->writer();
     Store& store = lease.store();
+    // The writer keeps every upload; none takes the room of sign-ins and payments.
+    store.keepFree(options.storage.reserveBytes);
     store.execute(SessionTokens::kSchema);
     RequestNonces::prepare(store);
     StoredFiles::prepare(store);
@@ -305,7 +307,7 @@ void DemoService::Impl::moveStoredFiles(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
             // A step at a time, each on the writer for a moment: requests write in between.
             const StorePool::Lease lease = stores->writer();
-            const std::int64_t reserve = options.storage.moveReserveBytes;
+            const std::int64_t reserve = options.storage.reserveBytes;
             if (!StoredFiles::roomToMove(lease.store(), reserve)) {
                 writeLog("moving stored files stopped, the rest moves at the next start: " +
                          std::to_string(lease.store().room() / 1024) + " KB free, " +

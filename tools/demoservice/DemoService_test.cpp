@@ -42,6 +42,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/PaymentNotice.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/LoopbackSocket.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
@@ -1056,6 +1057,63 @@ TEST_F(DemoServiceTest, IMAttachmentsHaveADailyByteLimitPerUser) {
         << "each user has bytes of their own";
     now_ += 24 * 3600;
     EXPECT_EQ(upload(token, 1000).errCode(), kSuccess) << "a new day";
+}
+
+// Uploads leave the store room for its own writes: once they have filled the disk (here the
+// process's file size limit, which fails a write as a full disk does) the next is refused,
+// keeping nothing, and a sign-in and a payment still go through, the files kept still served.
+// Uploads took the disk's last byte, and then every sign-in failed ("database or disk is
+// full").
+TEST_F(DemoServiceTest, UploadsLeaveTheStoreRoomForSignInsAndPayments) {
+    storage_.reserveBytes = 512 * 1024;
+    start();
+    const std::string uploader = signIn("13800000003");
+    const std::string bytes(StoredFiles::kPieceBytes, 'u');
+    const auto attach = [&] {
+        return replyOf(client().Post(
+            "/im/files", httplib::MultipartFormDataItems{
+                             {"token", uploader, "", ""},
+                             {"file", bytes, "attachment", "application/octet-stream"}}));
+    };
+    const std::int64_t used =
+        stored("SELECT page_count * page_size AS n FROM pragma_page_count(), pragma_page_size()");
+    // Room for the write-ahead log's 4 MB before its checkpoint, as the disk would have.
+    const testing::FileSizeLimit disk(
+        static_cast<rlim_t>(std::max<std::int64_t>(used + 3 * 1024 * 1024, 8 * 1024 * 1024)));
+    std::vector<std::string> kept;
+    Reply refused;
+    for (int i = 0; i < 1000 && refused.status == 0; ++i) {
+        const Reply reply = attach();
+        if (reply.errCode() == kSuccess) {
+            kept.push_back(reply.data()["url"].asString());
+        } else if (reply.errCode() == kBadRequest) {
+            now_ += 24 * 3600;  // the day's count of attachments: the next day's
+        } else {
+            refused = reply;
+        }
+    }
+    ASSERT_NE(refused.status, 0) << "the uploads filled the disk";
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(refused.errCode(), kBusy) << refused.body;
+    EXPECT_EQ(refused.errMsg(), "服务器存储空间已满");
+    EXPECT_TRUE(log_->contains("KB kept for the store's own writes"));
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM im_attachments"),
+              static_cast<std::int64_t>(kept.size()))
+        << "the refused upload kept nothing";
+
+    const std::string man = signIn("13800000001");
+    ASSERT_FALSE(man.empty()) << "signed in on the full disk";
+    const Reply paid = get("/callback/pay/pay_lists", {{"token", man},
+                                                       {"uid", "2001"},
+                                                       {"price", "5"},
+                                                       {"type", "3"},
+                                                       {"nonce", "on-a-full-disk"}});
+    EXPECT_EQ(paid.errCode(), kSuccess) << paid.body;
+    for (const std::string& url : {kept.front(), kept.back()}) {
+        const auto served = client().Get(url.substr(url.find("/im/files/")));
+        ASSERT_TRUE(served);
+        EXPECT_TRUE(served->body == bytes) << url;
+    }
 }
 
 // ---- The summon ("/api/tools/").
@@ -2564,9 +2622,9 @@ TEST_F(ProfileEndpointsTest, AMoveOnANearlyFullDiskLeavesSignInsTheirRoom) {
                   {name, sys::Value(sys::Data(jpeg.begin(), jpeg.end()))});
         store.execute("VACUUM");
     }
-    storage_.moveReserveBytes = 1024 * 1024;
+    storage_.reserveBytes = 1024 * 1024;
     const SmallDisk disk(folder_, folder_ / "demo.sqlite",
-                         storage_.moveReserveBytes + StoredFiles::kStepRoomBytes + 3 * 1024 * 1024);
+                         storage_.reserveBytes + StoredFiles::kStepRoomBytes + 3 * 1024 * 1024);
     const auto stops = [&] {
         const auto lines = log_->lines();
         return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
