@@ -47,10 +47,12 @@
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/Store.h"
 #include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 
 namespace demoservice {
@@ -1837,7 +1839,7 @@ TEST_F(DemoServiceTest, StatisticsHitsAreBoundedInSizeAndNumber) {
 TEST_F(DemoServiceTest, GoodsReportsAreBoundedInSizeAndNumber) {
     const std::string man = signIn("13800000002");
     Params wide{{"token", man}};
-    for (int i = 0; i < 20; ++i) wide.emplace_back("k" + std::to_string(i), std::string(200, 'v'));
+    for (int i = 0; i < 50; ++i) wide.emplace_back("k" + std::to_string(i), std::string(200, 'v'));
     const Reply tooWide = post("/api/goods/tbcount", wide);
     EXPECT_EQ(tooWide.errCode(), kBadRequest) << tooWide.body;
     EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports"), 0);
@@ -3401,6 +3403,166 @@ TEST_F(GoodsListEndpointsTest, AReportedPurchaseJoinsHisPurchasesAndHerSales) {
         post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}, {"tb_oid", ""}}).errCode(),
         kSuccess);
     EXPECT_EQ(purchases().count(), 4u);
+}
+
+// The orders of a trade as the app joins them into a purchase report: `count` ids of 19 digits
+// from `first` on.
+std::string tradeOrders(int count, std::int64_t first) {
+    std::string orders;
+    for (std::int64_t id = first; id < first + count; ++id) {
+        orders += (orders.empty() ? "" : ",") + std::to_string(1'000'000'000'000'000'000 + id);
+    }
+    return orders;
+}
+
+// A purchase report holds the orders of its trade, every one of them, paid and failed, as the
+// app joins them: each value was capped at 200 characters, and a trade of eleven orders was
+// refused for good ("内容过长"), though the app sends it again at every session.
+TEST_F(GoodsListEndpointsTest, APurchaseReportHoldsEveryOrderOfItsTrade) {
+    const std::string man = signIn("13800000001");
+    const struct {
+        const char* name;
+        int paid;
+        int failed;
+        bool kept;
+    } cases[] = {
+        {"a trade of twelve orders", 12, 0, true},
+        {"a hundred paid and a hundred failed", 100, 100, true},
+        {"more orders than a report holds (a hundred of 20 digits)", 111, 0, false},
+    };
+    std::int64_t first = 0;
+    for (const auto& c : cases) {
+        const std::string paid = tradeOrders(c.paid, first);
+        const std::string failed = tradeOrders(c.failed, first + c.paid);
+        first += c.paid + c.failed;
+        const std::int64_t purchases = stored("SELECT COUNT(*) AS n FROM goods_purchases");
+        const Reply reply = post("/api/goods/tbcount", {{"token", man},
+                                                        {"uid", "2001"},
+                                                        {"gid", "30002"},
+                                                        {"tb_oid", paid},
+                                                        {"error_oid", failed},
+                                                        {"type", "4"},
+                                                        {"disdetailed_id", ""},
+                                                        {"device_os", "ios"},
+                                                        {"version", "1.0.0"},
+                                                        {"sys_ver", "8.1"}});
+        const std::int64_t kept = stored(
+            "SELECT COUNT(*) AS n FROM goods_reports WHERE json_extract(params, '$.tb_oid') = ?"
+            " AND json_extract(params, '$.error_oid') = ?",
+            {paid, failed});
+        if (c.kept) {
+            EXPECT_EQ(reply.errCode(), kSuccess) << c.name << ": " << reply.body;
+            EXPECT_EQ(kept, 1) << c.name;
+            EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_purchases"), purchases + 1)
+                << c.name << ": among his purchases";
+        } else {
+            EXPECT_EQ(reply.errMsg(), "内容过长") << c.name;
+            EXPECT_EQ(kept, 0) << c.name;
+        }
+    }
+}
+
+// A form posted from the loopback address `from`, a client of its own; its reply.
+Reply postFrom(int port, const char* from, const std::string& path, const Params& params) {
+    const int fd = testing::connectToLoopback(port, from);
+    if (fd < 0) return {};
+    const std::string body = encoded(signedParams(params));
+    const std::string request = "POST " + path +
+                                " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                "Content-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string received;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        // The reply, until the service closes the connection (ten seconds bound a hang).
+        for (pollfd entry{fd, POLLIN, 0}; ::poll(&entry, 1, 10'000) == 1;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    Reply reply;
+    const auto head = received.find("\r\n\r\n");
+    if (!received.starts_with("HTTP/1.1 ") || head == std::string::npos) return reply;
+    reply.status = std::stoi(received.substr(9, 3));
+    reply.body = received.substr(head + 4);
+    if (auto json = sys::Json::decode(reply.body)) reply.json = *json;
+    return reply;
+}
+
+// A day's reports count what each buyer left: a signed-in user's reports the service kept, a
+// signed-out buyer's by the address the reports come from (and everybody signed out together
+// up to 1,000). A report refused counts nothing, and a purchase the app reports again (it sends
+// a trade's report until it hears the service took it) is taken without counting again: those
+// retries counted, and every buyer signed out shared one count, so one buyer's reports left
+// the others' purchases refused for the day.
+TEST_F(GoodsListEndpointsTest, EachBuyerHasADayOfReportsTheServiceKept) {
+    const std::string man = signIn("13800000002");
+    const auto report = [&](const std::string& orders) {
+        return post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}, {"tb_oid", orders}});
+    };
+    const std::string refusedText = "今天的报告太多了";
+    ASSERT_EQ(report("T0").errCode(), kSuccess);
+    for (int retry = 0; retry < 5; ++retry) {
+        EXPECT_EQ(report("T0").errCode(), kSuccess) << "the same trade again";
+        EXPECT_EQ(report(std::string(TextLimits::kOrderIds + 1, '1')).errMsg(), "内容过长");
+    }
+    for (int i = 1; i < 300; ++i)
+        ASSERT_EQ(report("T" + std::to_string(i)).errCode(), kSuccess) << i;
+    EXPECT_EQ(report("T300").errMsg(), refusedText);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE uid = 1002"), 300);
+
+    const auto reportFrom = [&](const char* address, int n) {
+        return postFrom(
+            service_->port(), address, "/api/goods/tbcount",
+            {{"gid", "30003"}, {"tb_oid", std::string(address) + "-" + std::to_string(n)}});
+    };
+    const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(reportFrom(addresses[0], i).errCode(), kSuccess) << i;
+    EXPECT_EQ(reportFrom(addresses[0], 300).errMsg(), refusedText);
+    EXPECT_EQ(reportFrom(addresses[1], 0).errCode(), kSuccess) << "another buyer signed out";
+    // Everybody signed out together, from as many addresses as a local program likes.
+    for (int i = 1; i < 300; ++i) ASSERT_EQ(reportFrom(addresses[1], i).errCode(), kSuccess) << i;
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(reportFrom(addresses[2], i).errCode(), kSuccess) << i;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(reportFrom(addresses[3], i).errCode(), kSuccess) << i;
+    EXPECT_EQ(reportFrom(addresses[3], 100).errMsg(), refusedText);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE uid = 0"), 1000);
+    now_ += 24 * 3600;
+    EXPECT_EQ(reportFrom(addresses[0], 301).errCode(), kSuccess) << "a new day";
+    EXPECT_EQ(report("T301").errCode(), kSuccess) << "a new day";
+}
+
+// The day's report counts of a store made before go on: a user's as his, and those of
+// everybody signed out (user 0 then) as everybody signed out's.
+TEST_F(GoodsListEndpointsTest, TheDaysReportCountsOfAStoreMadeBeforeGoOn) {
+    const std::string man = signIn("13800000002");
+    service_.reset();
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.execute(
+            "DROP TABLE goods_report_counts;"
+            "CREATE TABLE goods_report_days (uid INTEGER NOT NULL, day INTEGER NOT NULL,"
+            " n INTEGER NOT NULL, PRIMARY KEY (uid, day))");
+        const std::int64_t today = serviceDayStart(now_);
+        store.run("INSERT INTO goods_report_days VALUES (1002, ?, 299), (0, ?, 999)",
+                  {today, today});
+    }
+    start();
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'goods_report_days'"),
+              0);
+    for (const std::int64_t expected : {kSuccess, kBadRequest}) {
+        EXPECT_EQ(post("/api/goods/tbcount",
+                       {{"token", man}, {"gid", "30003"}, {"tb_oid", std::to_string(expected)}})
+                      .errCode(),
+                  expected);
+        EXPECT_EQ(postFrom(service_->port(), "127.0.0.2", "/api/goods/tbcount",
+                           {{"gid", "30003"}, {"tb_oid", "S" + std::to_string(expected)}})
+                      .errCode(),
+                  expected);
+    }
 }
 
 TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
