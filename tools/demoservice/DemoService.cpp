@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/foundation/Paths.h"
+#include "tools/demoservice/DataFolderLock.h"
 #include "tools/demoservice/Dispatcher.h"
 #include "tools/demoservice/HttpServer.h"
 #include "tools/demoservice/RandomHex.h"
@@ -221,6 +222,8 @@ void sendBytes(const OutgoingReply& reply, httplib::Response& res) {
 
 struct DemoService::Impl {
     Options options;
+    // Taken before anything in the folder is touched, let go after everything else.
+    std::optional<DataFolderLock> folderLock;
     ServiceDefinition definition = demoEndpoints();
     std::optional<StorePool> stores;
     std::optional<Dispatcher> dispatcher;
@@ -265,6 +268,7 @@ struct DemoService::Impl {
 
 void DemoService::Impl::openStore() {
     const auto file = options.dataFolder / kStoreFileName;
+    folderLock.emplace(options.dataFolder);
     if (options.reset) {
         for (const char* suffix : kStoreSuffixes) std::filesystem::remove(file.string() + suffix);
         std::filesystem::remove_all(StoredFiles::folderOf(file));
@@ -273,6 +277,8 @@ void DemoService::Impl::openStore() {
     stores.emplace(file);
     const StorePool::Lease lease = stores->writer();
     Store& store = lease.store();
+    // The writer keeps every upload; none takes the room of sign-ins and payments.
+    store.keepFree(options.storage.reserveBytes);
     store.execute(SessionTokens::kSchema);
     RequestNonces::prepare(store);
     StoredFiles::prepare(store);
@@ -301,7 +307,7 @@ void DemoService::Impl::moveStoredFiles(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
             // A step at a time, each on the writer for a moment: requests write in between.
             const StorePool::Lease lease = stores->writer();
-            const std::int64_t reserve = options.storage.moveReserveBytes;
+            const std::int64_t reserve = options.storage.reserveBytes;
             if (!StoredFiles::roomToMove(lease.store(), reserve)) {
                 writeLog("moving stored files stopped, the rest moves at the next start: " +
                          std::to_string(lease.store().room() / 1024) + " KB free, " +

@@ -48,8 +48,9 @@ public:
         std::shared_ptr<LogFile> logFile;
     };
 
-    // Throws std::runtime_error when the store cannot be opened or seeded, the IM accounts
-    // cannot be created, or the port is taken.
+    // Throws std::runtime_error when another service holds the data folder (before anything in
+    // it changes; the folder stays this service's until it is destroyed), the store cannot be
+    // opened or seeded, the IM accounts cannot be created, or the port is taken.
     explicit DemoService(Options options);
     ~DemoService();
     DemoService(const DemoService&) = delete;

@@ -93,6 +93,26 @@ namespace {
 constexpr const char* kSalt = "E2eSalt4Test";
 constexpr int kStartTimeoutMs = 30000;
 
+// The service's environment for the home: the same salt as the client's settings, through the
+// environment as a person sets it; the test's own DRAPOLIX_ settings left out.
+std::vector<std::string> serviceEnvironment(const std::filesystem::path& home) {
+    std::vector<std::string> environment{std::string("DRAPOLIX_SIGNING_SALT=") + kSalt,
+                                         "DRAPOLIX_HOME=" + home.string()};
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with("DRAPOLIX_")) environment.emplace_back(text);
+    }
+    return environment;
+}
+
+// Pointers to the texts, ending in a null one, as posix_spawn takes them.
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // The service in a child process: its base URL is the first line it prints, its log the lines
 // of its standard error.
 class ServiceProcess {
@@ -110,24 +130,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
-        // The same salt as the client's settings, through the environment as a person sets it.
-        std::vector<std::string> environment{std::string("DRAPOLIX_SIGNING_SALT=") + kSalt,
-                                             "DRAPOLIX_HOME=" + home.string()};
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string_view text(*entry);
-            if (!text.starts_with("DRAPOLIX_")) environment.emplace_back(text);
-        }
-        std::vector<char*> envp;
-        for (auto& entry : environment) envp.push_back(entry.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> environment = serviceEnvironment(home);
         std::string program = DRAPOLIX_DEMO_SERVICE;
         arguments.insert(arguments.begin(), {program, "--port", "0"});
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-
         const int spawned =
-            posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+            posix_spawn(&pid_, program.c_str(), &actions, nullptr, pointersTo(arguments).data(),
+                        pointersTo(environment).data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);
@@ -246,6 +254,50 @@ private:
     std::vector<std::string> lines_;
     bool closed_ = false;
 };
+
+// A service started to be refused: what it wrote (standard output and error together) and its
+// exit status once it ended. One that starts after all (prints its address) is stopped then,
+// its status -1.
+struct EndedStart {
+    int exitStatus = -1;
+    std::string said;
+};
+EndedStart startToBeRefused(const std::filesystem::path& home, std::vector<std::string> arguments) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+    std::vector<std::string> environment = serviceEnvironment(home);
+    std::string program = DRAPOLIX_DEMO_SERVICE;
+    arguments.insert(arguments.begin(), {program, "--port", "0"});
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr,
+                                    pointersTo(arguments).data(), pointersTo(environment).data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    EndedStart ended;
+    if (spawned != 0) {
+        ::close(out[0]);
+        throw std::runtime_error("cannot start " + program);
+    }
+    bool started = false;
+    char buffer[4096];
+    // Until it ends (its end of the pipe closes); the deadline only bounds a hang.
+    for (pollfd entry{out[0], POLLIN, 0}; !started && ::poll(&entry, 1, kStartTimeoutMs) == 1;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        ended.said.append(buffer, static_cast<std::size_t>(n));
+        started = ended.said.find("http://127.0.0.1:") != std::string::npos;
+    }
+    ::close(out[0]);
+    if (started) ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!started && WIFEXITED(status)) ended.exitStatus = WEXITSTATUS(status);
+    return ended;
+}
 
 class DemoServiceEndToEndTest : public testing::SandboxTest {
 protected:
@@ -489,6 +541,48 @@ TEST_F(DemoServiceEndToEndTest, AnUnknownTokenSignsTheUserOut) {
     sys::Config::shared().setForTesting("signing_salt", "WrongSalt000");
     EXPECT_FALSE(request("/api/config/config_msg", HttpRequestEngine::kGet, {}, &failure));
     EXPECT_EQ(failure, (sys::Error{"签名错误", 403}));
+}
+
+// One service to a data folder, as one run to a home: a second one started on the first one's
+// data, plain or to reset it, ends at once saying so, and the first one's uploads and store stay
+// whole. The second removed the uploads the first was writing (one acknowledged upload in some
+// hundreds then answered 500), and a reset wiped the store under the first.
+TEST_F(DemoServiceEndToEndTest, ASecondServiceOnItsDataIsRefusedAndTheFirstStaysWhole) {
+    signIn("13800000001");
+    const std::string token = UserCenter::currentUserAccessToken();
+    httplib::Client http("127.0.0.1", service_->port());
+    std::vector<std::pair<std::string, std::string>> uploads;
+    for (const std::size_t size : {std::size_t{100}, std::size_t{300 * 1024}}) {
+        const std::string bytes(size, 'u');
+        const auto kept =
+            http.Post("/im/files", httplib::MultipartFormDataItems{
+                                       {"token", token, "", ""},
+                                       {"file", bytes, "attachment", "application/octet-stream"}});
+        ASSERT_TRUE(kept);
+        const std::string url =
+            sys::Json::decode(kept->body).value_or(sys::Value())["data"]["url"].asString();
+        ASSERT_NE(url.find("/im/files/"), std::string::npos) << kept->body;
+        uploads.emplace_back(url.substr(url.find("/im/files/")), bytes);
+    }
+    const std::vector<std::string> starts[] = {{}, {"--reset"}};
+    for (const auto& arguments : starts) {
+        const std::string how = arguments.empty() ? "plain" : "to reset it";
+        const EndedStart second = startToBeRefused(sandbox() / "service-home", arguments);
+        EXPECT_EQ(second.exitStatus, 1) << how << ": " << second.said;
+        EXPECT_NE(second.said.find("drapolix-demo-service: " +
+                                   (sandbox() / "service-home" / "demoservice").string() +
+                                   " is in use by another demo service (process "),
+                  std::string::npos)
+            << how << ": " << second.said;
+        for (const auto& [path, bytes] : uploads) {
+            const auto served = http.Get(path);
+            ASSERT_TRUE(served) << how;
+            EXPECT_TRUE(served->body == bytes) << how << ": " << path;
+        }
+        EXPECT_TRUE(request("/api/user/search", HttpRequestEngine::kGet,
+                            sys::Dictionary{{"nextpage", "0"}}))
+            << how << ": his session is kept";
+    }
 }
 
 // A balance payment whose answer was lost, kept by an earlier version of the app without the

@@ -20,6 +20,7 @@
 #endif
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -41,14 +42,17 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/PaymentNotice.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/LoopbackSocket.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/Store.h"
 #include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 
 namespace demoservice {
@@ -802,6 +806,52 @@ TEST_F(DemoServiceTest, ATakenPortIsRefused) {
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
 }
 
+// A data folder is one service's: a second one started on it, plain or with a reset, is
+// refused before it touches anything. The second used to remove what no row names yet (the
+// file of an upload whose row was about to commit) and a reset wiped the store under the
+// first, whose uploads and sessions went.
+TEST_F(DemoServiceTest, ASecondServiceOnTheDataFolderIsRefusedAndChangesNothing) {
+    const std::string token = signIn("13800000002");
+    const auto attach = [&](const std::string& bytes) {
+        const httplib::MultipartFormDataItems parts{
+            {"token", token, "", ""}, {"file", bytes, "attachment", "application/octet-stream"}};
+        const Reply kept = replyOf(client().Post("/im/files", parts));
+        EXPECT_EQ(kept.errCode(), kSuccess) << kept.body;
+        return kept.data()["url"].asString();
+    };
+    const std::vector<std::pair<std::string, std::string>> uploads{
+        {attach("a small one"), "a small one"},
+        {attach(std::string(300 * 1024, 'b')), std::string(300 * 1024, 'b')}};
+    // The file of an upload in flight: written beside the store, its row not committed yet.
+    const auto inFlight = StoredFiles::folderOf(folder_ / "demo.sqlite") / std::string(32, 'f');
+    sys::writeFileAtomically(inFlight, "an upload in flight");
+    for (const bool reset : {false, true}) {
+        DemoService::Options options;
+        options.dataFolder = folder_;
+        options.reset = reset;
+        try {
+            DemoService second(std::move(options));
+            ADD_FAILURE() << "a second service started on the folder, reset " << reset;
+        } catch (const std::runtime_error& refused) {
+            EXPECT_EQ(std::string(refused.what()),
+                      folder_.string() + " is in use by another demo service (process " +
+                          std::to_string(::getpid()) +
+                          "); end that one first, or give this one a data folder of its own "
+                          "(--data DIR)");
+        }
+        for (const auto& [url, bytes] : uploads) {
+            const auto served = client().Get(url.substr(url.find("/im/files/")));
+            ASSERT_TRUE(served) << reset;
+            EXPECT_TRUE(served->body == bytes) << url << ", reset " << reset;
+        }
+        EXPECT_TRUE(std::filesystem::exists(inFlight)) << reset;
+        EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kSuccess) << reset;
+    }
+    start();
+    EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kSuccess)
+        << "the folder is free again once the service has gone";
+}
+
 TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     httplib::Client raw = client();
     const auto avatar = raw.Get("/pic/avatar/1001_man.png");
@@ -1009,6 +1059,63 @@ TEST_F(DemoServiceTest, IMAttachmentsHaveADailyByteLimitPerUser) {
         << "each user has bytes of their own";
     now_ += 24 * 3600;
     EXPECT_EQ(upload(token, 1000).errCode(), kSuccess) << "a new day";
+}
+
+// Uploads leave the store room for its own writes: once they have filled the disk (here the
+// process's file size limit, which fails a write as a full disk does) the next is refused,
+// keeping nothing, and a sign-in and a payment still go through, the files kept still served.
+// Uploads took the disk's last byte, and then every sign-in failed ("database or disk is
+// full").
+TEST_F(DemoServiceTest, UploadsLeaveTheStoreRoomForSignInsAndPayments) {
+    storage_.reserveBytes = 512 * 1024;
+    start();
+    const std::string uploader = signIn("13800000003");
+    const std::string bytes(StoredFiles::kPieceBytes, 'u');
+    const auto attach = [&] {
+        return replyOf(client().Post(
+            "/im/files", httplib::MultipartFormDataItems{
+                             {"token", uploader, "", ""},
+                             {"file", bytes, "attachment", "application/octet-stream"}}));
+    };
+    const std::int64_t used =
+        stored("SELECT page_count * page_size AS n FROM pragma_page_count(), pragma_page_size()");
+    // Room for the write-ahead log's 4 MB before its checkpoint, as the disk would have.
+    const testing::FileSizeLimit disk(
+        static_cast<rlim_t>(std::max<std::int64_t>(used + 3 * 1024 * 1024, 8 * 1024 * 1024)));
+    std::vector<std::string> kept;
+    Reply refused;
+    for (int i = 0; i < 1000 && refused.status == 0; ++i) {
+        const Reply reply = attach();
+        if (reply.errCode() == kSuccess) {
+            kept.push_back(reply.data()["url"].asString());
+        } else if (reply.errCode() == kBadRequest) {
+            now_ += 24 * 3600;  // the day's count of attachments: the next day's
+        } else {
+            refused = reply;
+        }
+    }
+    ASSERT_NE(refused.status, 0) << "the uploads filled the disk";
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(refused.errCode(), kBusy) << refused.body;
+    EXPECT_EQ(refused.errMsg(), "服务器存储空间已满");
+    EXPECT_TRUE(log_->contains("KB kept for the store's own writes"));
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM im_attachments"),
+              static_cast<std::int64_t>(kept.size()))
+        << "the refused upload kept nothing";
+
+    const std::string man = signIn("13800000001");
+    ASSERT_FALSE(man.empty()) << "signed in on the full disk";
+    const Reply paid = get("/callback/pay/pay_lists", {{"token", man},
+                                                       {"uid", "2001"},
+                                                       {"price", "5"},
+                                                       {"type", "3"},
+                                                       {"nonce", "on-a-full-disk"}});
+    EXPECT_EQ(paid.errCode(), kSuccess) << paid.body;
+    for (const std::string& url : {kept.front(), kept.back()}) {
+        const auto served = client().Get(url.substr(url.find("/im/files/")));
+        ASSERT_TRUE(served);
+        EXPECT_TRUE(served->body == bytes) << url;
+    }
 }
 
 // ---- The summon ("/api/tools/").
@@ -1732,7 +1839,7 @@ TEST_F(DemoServiceTest, StatisticsHitsAreBoundedInSizeAndNumber) {
 TEST_F(DemoServiceTest, GoodsReportsAreBoundedInSizeAndNumber) {
     const std::string man = signIn("13800000002");
     Params wide{{"token", man}};
-    for (int i = 0; i < 20; ++i) wide.emplace_back("k" + std::to_string(i), std::string(200, 'v'));
+    for (int i = 0; i < 50; ++i) wide.emplace_back("k" + std::to_string(i), std::string(200, 'v'));
     const Reply tooWide = post("/api/goods/tbcount", wide);
     EXPECT_EQ(tooWide.errCode(), kBadRequest) << tooWide.body;
     EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports"), 0);
@@ -2517,9 +2624,9 @@ TEST_F(ProfileEndpointsTest, AMoveOnANearlyFullDiskLeavesSignInsTheirRoom) {
                   {name, sys::Value(sys::Data(jpeg.begin(), jpeg.end()))});
         store.execute("VACUUM");
     }
-    storage_.moveReserveBytes = 1024 * 1024;
+    storage_.reserveBytes = 1024 * 1024;
     const SmallDisk disk(folder_, folder_ / "demo.sqlite",
-                         storage_.moveReserveBytes + StoredFiles::kStepRoomBytes + 3 * 1024 * 1024);
+                         storage_.reserveBytes + StoredFiles::kStepRoomBytes + 3 * 1024 * 1024);
     const auto stops = [&] {
         const auto lines = log_->lines();
         return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
@@ -3077,32 +3184,67 @@ TEST_F(DemoServiceTest, APaymentSentAgainAfterAnUpdateIsTheSamePayment) {
     EXPECT_FALSE(charged());
 }
 
-// A payment's reply kept by the service before the versions were left out of its identity
-// still answers the same request.
-TEST_F(DemoServiceTest, APaymentKeptBeforeTheVersionsWereLeftOutIsStillReplayed) {
+// A payment whose reply the earlier service kept (its digest of every parameter but "s" and
+// "token", the versions of the app and the system included) is the same payment after the
+// update, whatever versions send it again: as a payment and asked for by its nonce alone, it
+// is answered with its first reply and charges nothing. It was refused ("参数错误: nonce"), and
+// the app said 支付结果确认中 at every later tap for the service's week, though he was charged.
+TEST_F(DemoServiceTest, APaymentTheEarlierServiceKeptIsTheSamePaymentAfterTheUpdate) {
     const std::string man = signIn("13800000002");
-    const auto pay = [&] {
-        return get("/callback/pay/pay_lists", {{"token", man},
-                                               {"uid", "2001"},
-                                               {"price", "4"},
-                                               {"type", "3"},
-                                               {"nonce", "p1"},
-                                               {"device_os", "ios"},
-                                               {"version", "1.0"},
-                                               {"sys_ver", "1.0"}});
+    const auto pay = [&](const char* version, bool replayOnly) {
+        Params params{{"token", man},       {"uid", "2001"},     {"price", "4"},
+                      {"type", "3"},        {"nonce", "p1"},     {"device_os", "ios"},
+                      {"version", version}, {"sys_ver", version}};
+        if (replayOnly) params.emplace_back(RequestNonces::kReplayOnlyKey, "1");
+        return get("/callback/pay/pay_lists", params);
     };
-    const Reply paid = pay();
+    const auto charged = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString() !=
+                   "196.0" ||
+               stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002") != 1;
+    };
+    const Reply paid = pay("1.0", false);
     ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
     service_.reset();
     {
-        // The digest the service made then, of every parameter but "s" and "token".
+        // Its row as the earlier service kept it: its table had no "request_form", and its
+        // digest was of the request as it came with the versions of then.
         Store store(folder_ / "demo.sqlite");
+        for (const char* table : {"payment_nonces", "request_nonces"}) {
+            const auto columns = store.columns(table);
+            if (std::find(columns.begin(), columns.end(), "request_form") != columns.end()) {
+                store.execute(std::string("ALTER TABLE ") + table + " DROP COLUMN request_form");
+            }
+        }
         store.run("UPDATE payment_nonces SET request = ? WHERE nonce = 'p1'",
                   {"ab5cda655ef07514af33129d6d9e6fc96d86621b"});
     }
     start();
-    EXPECT_EQ(pay().body, paid.body);
-    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002"), 1);
+    ASSERT_FALSE(charged());
+    const struct {
+        const char* name;
+        const char* version;
+        bool replayOnly;
+    } cases[] = {
+        {"sent again by the app of then", "1.0", false},
+        {"sent again by an updated app", "2.0", false},
+        {"asked for by its nonce by an updated app", "2.0", true},
+        {"asked for by its nonce by the app of then", "1.0", true},
+    };
+    for (const auto& c : cases) {
+        const Reply again = pay(c.version, c.replayOnly);
+        EXPECT_EQ(again.body, paid.body) << c.name;
+        EXPECT_FALSE(charged()) << c.name;
+    }
+    // What the service keeps from now on is told apart by its parameters, as before.
+    ASSERT_EQ(pay("2.0", false).errCode(), kSuccess);
+    const auto other = [&](const char* nonce, const char* price) {
+        return get(
+            "/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", price}, {"type", "3"}, {"nonce", nonce}});
+    };
+    ASSERT_EQ(other("p2", "1").errCode(), kSuccess);
+    EXPECT_EQ(other("p2", "2").errMsg(), "参数错误: nonce");
 }
 
 // ---- The goods catalogue's categories and filter.
@@ -3261,6 +3403,166 @@ TEST_F(GoodsListEndpointsTest, AReportedPurchaseJoinsHisPurchasesAndHerSales) {
         post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}, {"tb_oid", ""}}).errCode(),
         kSuccess);
     EXPECT_EQ(purchases().count(), 4u);
+}
+
+// The orders of a trade as the app joins them into a purchase report: `count` ids of 19 digits
+// from `first` on.
+std::string tradeOrders(int count, std::int64_t first) {
+    std::string orders;
+    for (std::int64_t id = first; id < first + count; ++id) {
+        orders += (orders.empty() ? "" : ",") + std::to_string(1'000'000'000'000'000'000 + id);
+    }
+    return orders;
+}
+
+// A purchase report holds the orders of its trade, every one of them, paid and failed, as the
+// app joins them: each value was capped at 200 characters, and a trade of eleven orders was
+// refused for good ("内容过长"), though the app sends it again at every session.
+TEST_F(GoodsListEndpointsTest, APurchaseReportHoldsEveryOrderOfItsTrade) {
+    const std::string man = signIn("13800000001");
+    const struct {
+        const char* name;
+        int paid;
+        int failed;
+        bool kept;
+    } cases[] = {
+        {"a trade of twelve orders", 12, 0, true},
+        {"a hundred paid and a hundred failed", 100, 100, true},
+        {"more orders than a report holds (a hundred of 20 digits)", 111, 0, false},
+    };
+    std::int64_t first = 0;
+    for (const auto& c : cases) {
+        const std::string paid = tradeOrders(c.paid, first);
+        const std::string failed = tradeOrders(c.failed, first + c.paid);
+        first += c.paid + c.failed;
+        const std::int64_t purchases = stored("SELECT COUNT(*) AS n FROM goods_purchases");
+        const Reply reply = post("/api/goods/tbcount", {{"token", man},
+                                                        {"uid", "2001"},
+                                                        {"gid", "30002"},
+                                                        {"tb_oid", paid},
+                                                        {"error_oid", failed},
+                                                        {"type", "4"},
+                                                        {"disdetailed_id", ""},
+                                                        {"device_os", "ios"},
+                                                        {"version", "1.0.0"},
+                                                        {"sys_ver", "8.1"}});
+        const std::int64_t kept = stored(
+            "SELECT COUNT(*) AS n FROM goods_reports WHERE json_extract(params, '$.tb_oid') = ?"
+            " AND json_extract(params, '$.error_oid') = ?",
+            {paid, failed});
+        if (c.kept) {
+            EXPECT_EQ(reply.errCode(), kSuccess) << c.name << ": " << reply.body;
+            EXPECT_EQ(kept, 1) << c.name;
+            EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_purchases"), purchases + 1)
+                << c.name << ": among his purchases";
+        } else {
+            EXPECT_EQ(reply.errMsg(), "内容过长") << c.name;
+            EXPECT_EQ(kept, 0) << c.name;
+        }
+    }
+}
+
+// A form posted from the loopback address `from`, a client of its own; its reply.
+Reply postFrom(int port, const char* from, const std::string& path, const Params& params) {
+    const int fd = testing::connectToLoopback(port, from);
+    if (fd < 0) return {};
+    const std::string body = encoded(signedParams(params));
+    const std::string request = "POST " + path +
+                                " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                "Content-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string received;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        // The reply, until the service closes the connection (ten seconds bound a hang).
+        for (pollfd entry{fd, POLLIN, 0}; ::poll(&entry, 1, 10'000) == 1;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    Reply reply;
+    const auto head = received.find("\r\n\r\n");
+    if (!received.starts_with("HTTP/1.1 ") || head == std::string::npos) return reply;
+    reply.status = std::stoi(received.substr(9, 3));
+    reply.body = received.substr(head + 4);
+    if (auto json = sys::Json::decode(reply.body)) reply.json = *json;
+    return reply;
+}
+
+// A day's reports count what each buyer left: a signed-in user's reports the service kept, a
+// signed-out buyer's by the address the reports come from (and everybody signed out together
+// up to 1,000). A report refused counts nothing, and a purchase the app reports again (it sends
+// a trade's report until it hears the service took it) is taken without counting again: those
+// retries counted, and every buyer signed out shared one count, so one buyer's reports left
+// the others' purchases refused for the day.
+TEST_F(GoodsListEndpointsTest, EachBuyerHasADayOfReportsTheServiceKept) {
+    const std::string man = signIn("13800000002");
+    const auto report = [&](const std::string& orders) {
+        return post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}, {"tb_oid", orders}});
+    };
+    const std::string refusedText = "今天的报告太多了";
+    ASSERT_EQ(report("T0").errCode(), kSuccess);
+    for (int retry = 0; retry < 5; ++retry) {
+        EXPECT_EQ(report("T0").errCode(), kSuccess) << "the same trade again";
+        EXPECT_EQ(report(std::string(TextLimits::kOrderIds + 1, '1')).errMsg(), "内容过长");
+    }
+    for (int i = 1; i < 300; ++i)
+        ASSERT_EQ(report("T" + std::to_string(i)).errCode(), kSuccess) << i;
+    EXPECT_EQ(report("T300").errMsg(), refusedText);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE uid = 1002"), 300);
+
+    const auto reportFrom = [&](const char* address, int n) {
+        return postFrom(
+            service_->port(), address, "/api/goods/tbcount",
+            {{"gid", "30003"}, {"tb_oid", std::string(address) + "-" + std::to_string(n)}});
+    };
+    const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(reportFrom(addresses[0], i).errCode(), kSuccess) << i;
+    EXPECT_EQ(reportFrom(addresses[0], 300).errMsg(), refusedText);
+    EXPECT_EQ(reportFrom(addresses[1], 0).errCode(), kSuccess) << "another buyer signed out";
+    // Everybody signed out together, from as many addresses as a local program likes.
+    for (int i = 1; i < 300; ++i) ASSERT_EQ(reportFrom(addresses[1], i).errCode(), kSuccess) << i;
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(reportFrom(addresses[2], i).errCode(), kSuccess) << i;
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(reportFrom(addresses[3], i).errCode(), kSuccess) << i;
+    EXPECT_EQ(reportFrom(addresses[3], 100).errMsg(), refusedText);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE uid = 0"), 1000);
+    now_ += 24 * 3600;
+    EXPECT_EQ(reportFrom(addresses[0], 301).errCode(), kSuccess) << "a new day";
+    EXPECT_EQ(report("T301").errCode(), kSuccess) << "a new day";
+}
+
+// The day's report counts of a store made before go on: a user's as his, and those of
+// everybody signed out (user 0 then) as everybody signed out's.
+TEST_F(GoodsListEndpointsTest, TheDaysReportCountsOfAStoreMadeBeforeGoOn) {
+    const std::string man = signIn("13800000002");
+    service_.reset();
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.execute(
+            "DROP TABLE goods_report_counts;"
+            "CREATE TABLE goods_report_days (uid INTEGER NOT NULL, day INTEGER NOT NULL,"
+            " n INTEGER NOT NULL, PRIMARY KEY (uid, day))");
+        const std::int64_t today = serviceDayStart(now_);
+        store.run("INSERT INTO goods_report_days VALUES (1002, ?, 299), (0, ?, 999)",
+                  {today, today});
+    }
+    start();
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'goods_report_days'"),
+              0);
+    for (const std::int64_t expected : {kSuccess, kBadRequest}) {
+        EXPECT_EQ(post("/api/goods/tbcount",
+                       {{"token", man}, {"gid", "30003"}, {"tb_oid", std::to_string(expected)}})
+                      .errCode(),
+                  expected);
+        EXPECT_EQ(postFrom(service_->port(), "127.0.0.2", "/api/goods/tbcount",
+                           {{"gid", "30003"}, {"tb_oid", "S" + std::to_string(expected)}})
+                      .errCode(),
+                  expected);
+    }
 }
 
 TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {

@@ -112,6 +112,7 @@ void Dispatcher::logCut(std::string_view method, std::string_view path,
 namespace {
 
 constexpr const char* kUnreadableFile = "文件读取失败";
+constexpr const char* kStoreFull = "服务器存储空间已满";
 
 // A raw route that could not answer: the HTTP status, and an envelope saying what failed.
 OutgoingReply rawFailure(int status, std::string_view what) {
@@ -182,7 +183,7 @@ Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
         note = error.what();
         const auto* store = dynamic_cast<const StoreError*>(&error);
         reply = !store              ? rawFailure(500, "服务器内部错误")
-                : store->diskFull() ? rawFailure(503, "服务器存储空间已满")
+                : store->diskFull() ? rawFailure(503, kStoreFull)
                                     : rawFailure(500, kUnreadableFile);
     }
     const int status = reply.status;
@@ -330,8 +331,11 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
             transaction.commit();
         }
         return {std::move(outgoing), reply.errCode, reply.succeeded() ? "" : reply.errMsg, who};
-    } catch (const std::exception& error) {
+    } catch (const StoreError& error) {
         // The transaction rolled back; the store holds what it held before the request.
+        if (error.diskFull()) return refusal(kBusy, kStoreFull, error.what());
+        return refusal(kInternalError, "服务器内部错误", error.what());
+    } catch (const std::exception& error) {
         return refusal(kInternalError, "服务器内部错误", error.what());
     }
 }

@@ -57,6 +57,13 @@ void RequestNonces::prepare(Store& store) {
         store.execute(std::string("ALTER TABLE ") + table +
                       " ADD COLUMN request TEXT NOT NULL DEFAULT ''");
     }
+    for (const char* table : {"request_nonces", "payment_nonces"}) {
+        const auto columns = store.columns(table);
+        if (std::find(columns.begin(), columns.end(), "request_form") != columns.end()) continue;
+        // Every row there was kept by an earlier version: kEarlierForm, the column's default.
+        store.execute(std::string("ALTER TABLE ") + table +
+                      " ADD COLUMN request_form INTEGER NOT NULL DEFAULT 0");
+    }
 }
 
 RequestNonces::Identity RequestNonces::identify(const FormParams& params,
@@ -73,14 +80,17 @@ std::optional<RequestNonces::Kept> RequestNonces::find(Store& store, const std::
                                                        const std::string& nonce,
                                                        const Identity& request, std::int64_t now) {
     const auto row = store.queryOne(
-        "SELECT err_code, reply, request FROM payment_nonces"
+        "SELECT err_code, reply, request, request_form FROM payment_nonces"
         " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?5"
-        " UNION ALL SELECT err_code, reply, request FROM request_nonces"
+        " UNION ALL SELECT err_code, reply, request, request_form FROM request_nonces"
         " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?4 LIMIT 1",
         {caller, path, nonce, now - kKeptSeconds, now - kPaymentKeptSeconds});
     if (!row) return std::nullopt;
     const std::string kept = row->get("request").asString();
-    if (kept != request.digest && kept != request.earlierDigest) return Kept{};
+    const bool earlier = row->get("request_form").asInt() == kEarlierForm;
+    const bool same =
+        kept == request.digest || (earlier && (!caller.empty() || kept == request.earlierDigest));
+    if (!same) return Kept{};
     return Kept{true, {row->get("err_code").asInt(), row->get("reply").asString()}};
 }
 
@@ -92,14 +102,16 @@ void RequestNonces::keep(Store& store, const std::string& caller, const std::str
     if (keeping == Keeping::ForTheDay) {
         store.run(
             "INSERT OR REPLACE INTO payment_nonces"
-            " (caller, path, nonce, err_code, reply, at, request) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {caller, path, nonce, reply.errCode, reply.body, now, request});
+            " (caller, path, nonce, err_code, reply, at, request, request_form)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {caller, path, nonce, reply.errCode, reply.body, now, request, kDigestForm});
         return;
     }
     store.run(
         "INSERT OR REPLACE INTO request_nonces"
-        " (caller, path, nonce, err_code, reply, at, request) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {caller, path, nonce, reply.errCode, reply.body, now, request});
+        " (caller, path, nonce, err_code, reply, at, request, request_form)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {caller, path, nonce, reply.errCode, reply.body, now, request, kDigestForm});
     store.run(
         "DELETE FROM request_nonces WHERE caller = ?1 AND rowid NOT IN (SELECT rowid FROM"
         " request_nonces WHERE caller = ?1 ORDER BY at DESC, rowid DESC LIMIT ?2)",

@@ -25,11 +25,14 @@ namespace demoservice {
 // learns another request's reply by guessing its nonce. What the client's engine adds to every
 // request (the token, the signature, the device and the versions) is no part of it: a payment
 // is its nonce and what it pays, and one sent again after the app or the system was updated is
-// the same payment. A request marked kReplayOnlyKey asks only for the reply kept for its nonce
-// and changes nothing: an unknown nonce is refused (404), so a client unsure whether the
-// service still remembers a payment asks without paying it a second time. A reply that hands
-// out secrets (a sign-in's session token and IM password) is not kept: the store holds no
-// secret in the clear, and the replay of such a request is answered afresh.
+// the same payment. So is one a user's app sends again after an update of the service that kept
+// its reply before the versions were left out: that digest held the versions of then, and the
+// nonce his app drew is what still tells his request (a caller signed out shares the nonces of
+// everybody signed out, so his must match a digest). A request marked kReplayOnlyKey asks only
+// for the reply kept for its nonce and changes nothing: an unknown nonce is refused (404), so a
+// client unsure whether the service still remembers a payment asks without paying it a second
+// time. A reply that hands out secrets (a sign-in's session token and IM password) is not kept:
+// the store holds no secret in the clear, and the replay of such a request is answered afresh.
 class RequestNonces {
 public:
     static constexpr const char* kSchema =
@@ -40,7 +43,8 @@ public:
         " err_code INTEGER NOT NULL,"
         " reply TEXT NOT NULL,"
         " at INTEGER NOT NULL,"
-        " request TEXT NOT NULL DEFAULT '',"  // SHA-1 of the parameters, see identify
+        " request TEXT NOT NULL DEFAULT '',"         // SHA-1 of the parameters, see identify
+        " request_form INTEGER NOT NULL DEFAULT 0,"  // kEarlierForm or kDigestForm
         " PRIMARY KEY (caller, path, nonce));"
         "CREATE TABLE IF NOT EXISTS payment_nonces ("
         " caller TEXT NOT NULL,"
@@ -50,6 +54,7 @@ public:
         " reply TEXT NOT NULL,"
         " at INTEGER NOT NULL,"
         " request TEXT NOT NULL DEFAULT '',"
+        " request_form INTEGER NOT NULL DEFAULT 0,"
         " PRIMARY KEY (caller, path, nonce));"
         "CREATE INDEX IF NOT EXISTS payment_nonces_by_time ON payment_nonces (at)";
     static constexpr std::int64_t kKeptSeconds = 24 * 3600;
@@ -60,6 +65,12 @@ public:
     // What the client's engine adds to every request, and the mark of a replay alone.
     static constexpr const char* kLeftOutOfIdentity[] = {"s",       "token",   "device_os",
                                                          "version", "sys_ver", kReplayOnlyKey};
+    // How a kept row's "request" was made. A row kept by an earlier version of the service
+    // (before the column) may hold a digest of the versions of the app and the system of the
+    // request as it came then, which no request after an update carries again; a row kept
+    // since holds `Identity::digest`.
+    static constexpr std::int64_t kEarlierForm = 0;
+    static constexpr std::int64_t kDigestForm = 1;
 
     enum class Keeping {
         ForTheDay,        // a payment's, for kPaymentKeptSeconds
@@ -77,20 +88,27 @@ public:
     };
 
     // Creates the tables, and brings those of an earlier store up to date: the replies kept
-    // before requests were told apart are dropped, payments' kept as other requests' nonces.
+    // before requests were told apart are dropped, payments' kept as other requests' nonces;
+    // the rows kept before the digest's form was recorded are marked kEarlierForm.
     static void prepare(Store& store);
     // What tells one request from another with the same nonce (the caller is kept beside it).
     struct Identity {
         // Its parameters but kLeftOutOfIdentity, and its files.
         std::string digest;
         // As digests were made before the versions and the device were left out (of all but "s"
-        // and "token"): a reply kept then still answers its replays.
+        // and "token"): a reply kept then for a caller signed out still answers its replays
+        // while the versions are the same.
         std::string earlierDigest;
     };
     static Identity identify(const FormParams& params, const std::vector<UploadedFile>& files);
     // Whether the request asks only for the reply kept for its nonce.
     static bool replayOnly(const FormParams& params);
 
+    // The reply kept for the caller's nonce on the route, if any, and whether `request` is the
+    // one it answered: the same digest, or, for a row of kEarlierForm, the same caller signed
+    // in (whose digest then held versions no later request may carry: a nonce the user's app
+    // drew is his request's whatever version sends it again) or, signed out, the earlier
+    // digest.
     static std::optional<Kept> find(Store& store, const std::string& caller,
                                     const std::string& path, const std::string& nonce,
                                     const Identity& request, std::int64_t now);

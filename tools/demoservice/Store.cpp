@@ -1,6 +1,7 @@
 #include "tools/demoservice/Store.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -319,8 +320,14 @@ std::int64_t Store::room() {
     };
     const std::int64_t pageSize = pragma("page_size");
     const std::int64_t freePages = pragma("freelist_count");
-    const std::int64_t withinLimit =
-        (pragma("max_page_count") - pragma("page_count") + freePages) * pageSize;
+    const std::int64_t pages = pragma("page_count");
+    std::int64_t withinLimit = (pragma("max_page_count") - pages + freePages) * pageSize;
+    // No file of the process grows past it: the store is full there as on a full disk.
+    if (rlimit fileSize{};
+        getrlimit(RLIMIT_FSIZE, &fileSize) == 0 && fileSize.rlim_cur != RLIM_INFINITY) {
+        withinLimit = std::min(withinLimit, static_cast<std::int64_t>(fileSize.rlim_cur) -
+                                                (pages - freePages) * pageSize);
+    }
     struct statvfs disk {};
     const char* file = sqlite3_db_filename(db_, "main");
     if (!file || *file == '\0' || statvfs(file, &disk) != 0) return withinLimit;

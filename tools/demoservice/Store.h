@@ -101,8 +101,13 @@ public:
     };
 
     // How many more bytes the store may take: what its disk has free for it, within the
-    // store's own page limit (max_page_count), its free pages counted in. Throws StoreError.
+    // store's own page limit (max_page_count) and the process's file size limit (RLIMIT_FSIZE),
+    // its free pages counted in. Throws StoreError.
     std::int64_t room();
+    // The room the files kept through this connection (StoredFiles::keep) leave free for the
+    // store's own writes; none until it is set.
+    void keepFree(std::int64_t bytes) { keptFree_ = bytes; }
+    std::int64_t keptFree() const { return keptFree_; }
     // Moves what the write-ahead log holds into the store and truncates the log to nothing,
     // waiting for the readers of older snapshots up to the busy timeout; false when the log
     // could not be emptied (a reader still needs it, or the store could not grow for it).
@@ -176,6 +181,7 @@ private:
     // Told by SQLite as the transaction open ends: a commit may still fail and be undone.
     bool committing_ = false;
     bool undone_ = false;
+    std::int64_t keptFree_ = 0;
 };
 
 // An identifier for SQL text ("name" with inner quotes doubled). Only for names checked

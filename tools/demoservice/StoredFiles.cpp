@@ -90,6 +90,17 @@ void StoredFiles::prepare(Store& store) {
 }
 
 std::int64_t StoredFiles::keep(Store& store, std::string_view bytes) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    // Pieces go to the write-ahead log, then as much again into the store; a file beside it
+    // takes its size.
+    const std::int64_t takes = bytes.size() <= kPieceBytes ? 2 * size : size;
+    if (const std::int64_t room = store.room(); room - takes < store.keptFree()) {
+        throw StoreError("no room for a file of " + std::to_string(size) +
+                             " bytes: " + std::to_string(room / 1024) + " KB free, " +
+                             std::to_string(store.keptFree() / 1024) +
+                             " KB kept for the store's own writes",
+                         StoreError::Cause::DiskFull);
+    }
     if (bytes.size() <= kPieceBytes) return keepInPieces(store, bytes);
     const std::string name = randomHex(kNameDigits / 2);
     const std::filesystem::path path = folderOf(store.file()) / name;

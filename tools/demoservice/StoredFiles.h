@@ -61,8 +61,10 @@ public:
 
     // Keeps `bytes` as a new file; its id. The file whole, or nothing: within the store, in a
     // savepoint of its own; beside it, written and flushed to disk before its row, and removed
-    // again when the transaction around its row is undone. Throws StoreError (diskFull when
-    // out of room).
+    // again when the transaction around its row is undone. Refused before anything is written
+    // when it would leave the store less room than the connection keeps free for its own
+    // writes (`Store::keptFree`: sign-ins, payments). Throws StoreError (diskFull when out of
+    // room).
     static std::int64_t keep(Store& store, std::string_view bytes);
     // Keeps `bytes` in pieces of the store, whatever their size: the layout of every file of a
     // store made before larger files went beside it.

@@ -292,19 +292,29 @@ ApiReply likePick(const ApiRequest& request) {
     return ApiReply::success();
 }
 
-// A report is a handful of ids and texts; a user sends a few a day. Room for both, so reports
-// cannot fill the disk.
-constexpr std::size_t kMaxReportBytes = 2048;
+// A report is a handful of ids and texts, and a purchase's the orders of its trade; a buyer
+// sends a few a day. Room for both, so reports cannot fill the disk.
+constexpr std::size_t kMaxReportBytes = 8 * 1024;
+// The reports a buyer may leave in a day (UTC+8): a signed-in user, or a buyer signed out at
+// one client address. Those of everybody signed out together have a bound of their own, as a
+// local program may send from any number of loopback addresses.
 constexpr std::int64_t kDailyReports = 300;
+constexpr std::int64_t kDailyReportsSignedOut = 1000;
+// The day's counts (table goods_report_counts): of a user, of an address signed out, of
+// everybody signed out.
+constexpr const char* kSignedOutBuyers = "signed out";
 
-// The report's own parameters as one JSON object, each of a length fitting order ids and
-// sources, 2 KB at most together; the token stays out.
+// The report's own parameters as one JSON object, each of a length fitting what the app sends
+// (the orders of a trade in "tb_oid" and "error_oid", ids and sources in the others), 8 KB at
+// most together; the token stays out.
 sys::Value reportedParams(const ApiRequest& request) {
     sys::Dictionary params;
     for (const auto& [key, value] : request.params().plain()) {
         if (key == "token" || key == "s") continue;
         checkedLength(key, TextLimits::kToken);
-        params.set(key, checkedLength(value, TextLimits::kShortText));
+        const bool orders = key == "tb_oid" || key == "error_oid";
+        params.set(key,
+                   checkedLength(value, orders ? TextLimits::kOrderIds : TextLimits::kShortText));
     }
     sys::Value reported(std::move(params));
     if (sys::Json::encode(reported).size() > kMaxReportBytes) {
@@ -313,22 +323,40 @@ sys::Value reportedParams(const ApiRequest& request) {
     return reported;
 }
 
-// Counts the caller's report of today (UTC+8), refused past the daily number; the reports of
-// nobody signed in count together (as user 0).
+// Counts a report kept today (UTC+8) for its buyer, refused past the daily number: a signed-in
+// user's under the user, a signed-out buyer's under the client address and among everybody
+// signed out.
 void countReport(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t day = serviceDayStart(request.now());
-    const std::int64_t uid = request.userId().value_or(0);
-    store.run(
-        "INSERT INTO goods_report_days (uid, day, n) VALUES (?, ?, 1)"
-        " ON CONFLICT (uid, day) DO UPDATE SET n = n + 1",
-        {uid, day});
-    store.run("DELETE FROM goods_report_days WHERE uid = ? AND day < ?", {uid, day});
-    if (store.queryOne("SELECT n FROM goods_report_days WHERE uid = ? AND day = ?", {uid, day})
-            ->get("n")
-            .asInt() > kDailyReports) {
-        throw ApiError(kBadRequest, "今天的报告太多了");
-    }
+    store.run("DELETE FROM goods_report_counts WHERE day < ?", {day});
+    const auto count = [&](const std::string& buyer, std::int64_t limit) {
+        const auto counted = store.queryOne(
+            "INSERT INTO goods_report_counts (buyer, day, n) VALUES (?, ?, 1)"
+            " ON CONFLICT (buyer, day) DO UPDATE SET n = n + 1 RETURNING n",
+            {buyer, day});
+        if (counted->get("n").asInt() > limit) throw ApiError(kBadRequest, "今天的报告太多了");
+    };
+    if (const auto uid = request.userId())
+        return count("user " + std::to_string(*uid), kDailyReports);
+    count("address " + request.clientAddress(), kDailyReports);
+    count(kSignedOutBuyers, kDailyReportsSignedOut);
+}
+
+// Whether the buyer's purchase report names the orders of a trade already reported: the app
+// sends a trade's report again until it hears the service took it, so a reply lost makes a
+// second of the same trade.
+bool reportedBefore(const ApiRequest& request) {
+    const std::string paid = request.text("tb_oid");
+    const std::string failed = request.text("error_oid");
+    if (paid.empty() && failed.empty()) return false;
+    return request.store()
+        .queryOne(
+            "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ?"
+            " AND COALESCE(json_extract(params, '$.tb_oid'), '') = ?"
+            " AND COALESCE(json_extract(params, '$.error_oid'), '') = ?",
+            {request.userId().value_or(0), paid, failed})
+        .has_value();
 }
 
 // A paid order ("tb_oid") of a goods joins the buyer's purchases, credited to the goddess
@@ -366,11 +394,17 @@ void recordPurchase(const ApiRequest& request) {
 }
 
 // The visit, purchase and buyer reports are kept as they came, and logged for a person trying
-// the app.
+// the app. A purchase reported again is taken and neither kept nor counted again; a report
+// refused counts nothing.
 ApiHandler report(std::string kind) {
     return [kind](const ApiRequest& request) {
         const std::int64_t uid = request.userId().value_or(0);
         const sys::Value params = reportedParams(request);
+        if (kind == "purchase" && reportedBefore(request)) {
+            writeLog(kind + " reported again by user " + std::to_string(uid) + ": " +
+                     loggedValue(sys::Json::encode(params), 1000));
+            return ApiReply::success();
+        }
         countReport(request);
         if (kind == "purchase") recordPurchase(request);
         request.store().run("INSERT INTO goods_reports (kind, uid, params) VALUES (?, ?, ?)",
@@ -404,8 +438,18 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
         "CREATE TABLE IF NOT EXISTS goods_reports (id INTEGER PRIMARY KEY, kind TEXT NOT NULL,"
         " uid INTEGER NOT NULL, params TEXT NOT NULL)");
     service.table(
-        "CREATE TABLE IF NOT EXISTS goods_report_days (uid INTEGER NOT NULL, day INTEGER NOT NULL,"
-        " n INTEGER NOT NULL, PRIMARY KEY (uid, day))");
+        "CREATE TABLE IF NOT EXISTS goods_report_counts (buyer TEXT NOT NULL,"
+        " day INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (buyer, day))");
+    // The day's counts of a store made before, where everybody signed out was user 0.
+    service.migration([](Store& store) {
+        if (store.columns("goods_report_days").empty()) return;
+        store.run(
+            "INSERT OR IGNORE INTO goods_report_counts (buyer, day, n)"
+            " SELECT CASE uid WHEN 0 THEN ? ELSE 'user ' || uid END, day, n"
+            " FROM goods_report_days",
+            {kSignedOutBuyers});
+        store.execute("DROP TABLE goods_report_days");
+    });
 
     auto& routes = service.routes();
     const RouteOptions signedIn{.access = Access::SignedIn};

@@ -18,6 +18,9 @@ inline constexpr std::size_t kRedPacketNote = 30;  // a red packet's message
 inline constexpr std::size_t kTag = 20;            // a tag word
 inline constexpr std::size_t kToken = 128;         // device and push identifiers, order ids
 inline constexpr std::size_t kDevice = 200;        // a device's model and system text
+// The orders of one trade as a purchase report joins them ("tb_oid", "error_oid"): 100 ids of
+// up to 20 digits and the commas between them.
+inline constexpr std::size_t kOrderIds = 100 * 21;
 }  // namespace TextLimits
 
 // The length of the text as the client counts it: UTF-16 units (characters past U+FFFF count
