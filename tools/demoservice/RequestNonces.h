@@ -73,7 +73,7 @@ public:
     static constexpr std::int64_t kDigestForm = 1;
 
     enum class Keeping {
-        ForTheDay,        // a payment's, for kPaymentKeptSeconds
+        AsAPayment,       // a payment's, for kPaymentKeptSeconds (a week)
         NewestPerCaller,  // any other request's
     };
 
