@@ -605,8 +605,10 @@ void PaidOrders::reportKeptTrades(const TradeReport& report) {
             trades_.removeIf(owner, [&](const sys::Value& trade) { return trade == entry; });
             trades_.add(owner, tried);
         }
-        const auto done = [this, owner, key](bool reported) {
-            if (!reported) return;
+        const auto done = [this, owner, key](TradeReply reply) {
+            // Refused for good, it would only be refused again, at every sign-in: it is done
+            // with as a report taken is (the reporter says so in the log).
+            if (reply == TradeReply::NotTaken) return;
             trades_.removeIf(owner,
                              [&](const sys::Value& trade) { return sameTradeKey(trade) == key; });
             rememberReported(owner, key);

@@ -89,12 +89,15 @@ public:
     using Watcher = std::function<void(Status)>;
     // A kept order (one no watcher waits for) that the service has just named paid.
     using KeptConfirmed = std::function<void(const std::string& payer, const Order&)>;
-    // Sends a kept trade's report (`firstTry` the first time it goes out), tells `done`
-    // whether the service took it, and hands `ended` to the report's request: it counts as on
-    // its way until then, also when no block hears its reply.
+    // How the service answered a kept trade's report: it took it; it refused the report itself,
+    // which it will never take; or neither (no answer, the service busy, a refusal for now).
+    enum class TradeReply { Taken, RefusedForGood, NotTaken };
+    // Sends a kept trade's report (`firstTry` the first time it goes out), tells `done` how the
+    // service answered, and hands `ended` to the report's request: it counts as on its way
+    // until then, also when no block hears its reply.
     using TradeReport =
         std::function<void(const sys::Value& trade, bool firstTry,
-                           std::function<void(bool reported)> done, RequestEndBlock ended)>;
+                           std::function<void(TradeReply)> done, RequestEndBlock ended)>;
 
     static PaidOrders& shared();
 
@@ -187,16 +190,17 @@ public:
                 const std::function<void(Order&)>& change);
     void forget(const std::string& payer, const std::string& orderID);
 
-    // Keeps the trade (a dictionary) for `buyer` ("" signed out) until its report succeeded;
-    // `taken` hears, in this process, when the service took it. The same trade kept again, or
-    // kept again after one of the latest kReportedTradesRemembered reports, stays one: a
-    // trade named by its orders is those orders; one that must count apart from an equal one
-    // carries its own identity.
+    // Keeps the trade (a dictionary) for `buyer` ("" signed out) until its report succeeded or
+    // was refused for good; `taken` hears, in this process, when its report is done with either
+    // way (it never goes out again). The same trade kept again, or kept again after one of the
+    // latest kReportedTradesRemembered reports, stays one: a trade named by its orders is those
+    // orders; one that must count apart from an equal one carries its own identity.
     void keepTrade(const std::string& buyer, const sys::Value& trade,
                    std::function<void()> taken = {});
     // Reports every trade kept for the session now (its user's, or the signed-out ones) whose
-    // report is not on its way; each is dropped once its report succeeded, and kept for the
-    // next session of its buyer when it failed or was never answered.
+    // report is not on its way; each is dropped once its report succeeded or was refused for
+    // good (and remembered with the reported ones), and kept for the next session of its buyer
+    // when it failed otherwise or was never answered.
     void reportKeptTrades(const TradeReport& report);
     sys::Value keptTrades(const std::string& buyer) const {
         return trades_.entriesOf(tradeOwner(buyer));
