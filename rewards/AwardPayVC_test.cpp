@@ -1200,4 +1200,36 @@ TEST_F(AwardPayVCTest, AScreenWaitingForAnEarlierBalancePaymentFollowsItToItsEnd
     }
 }
 
+// A WeChat payment the kit will not send (no app id registered, WeChat gone since the screen
+// opened) never reaches WeChat: it ends not paid, at once, so the screen says the payment failed
+// and takes a tap again, and the order kept for the kit is forgotten, never asked for.
+TEST_F(AwardPayVCTest, AWeChatPaymentTheKitWillNotSendEndsNotPaid) {
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    orderStatus("RP8", "0");
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "WeChat gone since" : "no app id registered");
+        const auto screen = payScreen();
+        if (registered) {
+            sys::WeChatKit::shared().setInstalledForTesting(false);
+        } else {
+            sys::WeChatKit::shared().registerApp("", "");
+        }
+        select(*screen, 1);
+        pay(*screen);
+        EXPECT_TRUE(sys::WeChatKit::shared().payRequests().empty());
+        EXPECT_FALSE(QYPayManager::sharedInstance()->isPaymentPending());
+        EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed);
+        EXPECT_FALSE(screen->isPaying());
+        EXPECT_TRUE(screen->payButton()->isEnabled());
+        EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").empty()) << "nothing was paid";
+        waitOutLongestDelay();
+        EXPECT_EQ(confirmations(), 0u);
+        EXPECT_TRUE(paid.empty());
+        for (const auto& alert : sys::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+        sys::WeChatKit::shared().setInstalledForTesting(true);
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
+}
+
 }  // namespace
