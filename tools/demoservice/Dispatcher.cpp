@@ -324,7 +324,7 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
                 RequestNonces::keep(
                     store, caller, route.path, *nonce, identity.digest,
                     {reply.errCode, replaced(outgoing.body, token, kTokenMark)}, now,
-                    route.options.idempotent ? RequestNonces::Keeping::ForTheDay
+                    route.options.idempotent ? RequestNonces::Keeping::ForTheWeek
                                              : RequestNonces::Keeping::NewestPerCaller);
             }
             transaction.commit();

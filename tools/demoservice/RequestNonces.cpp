@@ -89,7 +89,7 @@ void RequestNonces::keep(Store& store, const std::string& caller, const std::str
                          const FirstReply& reply, std::int64_t now, Keeping keeping) {
     store.run("DELETE FROM payment_nonces WHERE at <= ?", {now - kPaymentKeptSeconds});
     store.run("DELETE FROM request_nonces WHERE at <= ?", {now - kKeptSeconds});
-    if (keeping == Keeping::ForTheDay) {
+    if (keeping == Keeping::ForTheWeek) {
         store.run(
             "INSERT OR REPLACE INTO payment_nonces"
             " (caller, path, nonce, err_code, reply, at, request) VALUES (?, ?, ?, ?, ?, ?, ?)",

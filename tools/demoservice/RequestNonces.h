@@ -62,7 +62,7 @@ public:
                                                          "version", "sys_ver", kReplayOnlyKey};
 
     enum class Keeping {
-        ForTheDay,        // a payment's, for kPaymentKeptSeconds
+        ForTheWeek,  // a payment's: kPaymentKeptSeconds, a week, whatever else its caller sends
         NewestPerCaller,  // any other request's
     };
 
