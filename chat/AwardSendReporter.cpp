@@ -18,10 +18,14 @@ PaidOrders& kept() {
     return PaidOrders::shared();
 }
 
-// A failure that trying again cannot mend: the service answered and refused the report.
+// The service's refusal of the report itself (400: its red packet unpaid; 404: no such red packet
+// of his), which trying again cannot mend. Its own trouble (busy, failing, a signature or a limit
+// it refuses) says nothing of the report, which goes again.
+constexpr std::int64_t kRefusedCode = 400;
+constexpr std::int64_t kNotFoundCode = 404;
+
 bool refusedForGood(const sys::Error& error) {
-    return error.code != HttpRequestEngine::kTransportFailureCode && error.code > 0 &&
-           error.code < 500;
+    return error.code == kRefusedCode || error.code == kNotFoundCode;
 }
 
 // A red packet's message as kept with its order: its text and extension as compact JSON.

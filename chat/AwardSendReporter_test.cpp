@@ -88,6 +88,34 @@ TEST_F(AwardSendReporterTest, OrdersAreKeptPerAccountAndOneRefusedOutrightIsDrop
     EXPECT_EQ(reporter.orders(), his);
 }
 
+// Only the service's refusal of the report itself (the red packet unpaid, or not his) drops it:
+// its own trouble (busy, failing, a signature or a limit it refuses) keeps it for the next try,
+// or she could never open a red packet he paid for.
+TEST_F(AwardSendReporterTest, OnlyARefusalOfTheReportItselfDropsIt) {
+    const struct {
+        const char* reply;
+        bool dropped;
+    } cases[] = {
+        {R"({"errCode":404,"errMsg":"没有这个红包"})", true},
+        {R"({"errCode":400,"errMsg":"红包尚未支付"})", true},
+        {R"({"errCode":403,"errMsg":"签名错误"})", false},
+        {R"({"errCode":429,"errMsg":"请求太频繁"})", false},
+        {R"({"errCode":503,"errMsg":"服务繁忙"})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        service.reply("GET", AwardSendReporter::kSendSuccessPath, c.reply);
+        reporter.reportSent("A1");
+        settle();
+        EXPECT_EQ(reporter.pendingOrders().empty(), c.dropped);
+
+        acceptReports();
+        reporter.retryPending();
+        settle();
+        EXPECT_TRUE(reporter.pendingOrders().empty());
+    }
+}
+
 // A report goes with the token of whoever is signed in, and the service takes it only from the
 // man who paid: his report is tried again only while he is the one signed in.
 TEST_F(AwardSendReporterTest, AReportIsTriedAgainOnlyWhileItsOwnManIsSignedIn) {

@@ -2,6 +2,7 @@
 
 #include "account/ReplyScope.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Button.h"
@@ -48,6 +49,15 @@ void AwardPayVC::viewDidLoad() {
     if (sys::WeChatKit::shared().isWXAppInstalled()) {
         QYPayManager::sharedInstance()->registerWechatAPPID();
     }
+    // What the screen says of a balance payment follows what is kept: settled or dropped
+    // elsewhere (a question after a lost answer, a refusal, a nonce the service forgot), it is
+    // no longer being confirmed here, and a tap no longer sends it.
+    const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
+    sys::NotificationCenter::defaultCenter().addObserver(
+        weakSelf, PaidOrders::kBalanceSettledNotification,
+        Session::current().bind([weakSelf](const sys::Notification& settled) {
+            if (const auto self = weakSelf.lock()) self->balanceSettled(settled.userInfo);
+        }));
 }
 
 void AwardPayVC::initializeView() {
@@ -134,6 +144,11 @@ void AwardPayVC::onClickPay() {
     // and the balance is not charged a second time (its payment goes again with its nonce,
     // which gives back the same order). Every kept payment of his is asked at a tap.
     if (balanceUnknown_) {
+        // Dropped meanwhile, without a word reaching the screen (its entry removed): the
+        // screen shows what is kept, and the dropped nonce never goes again as a payment.
+        if (!kept.keepsBalance(ReplyScope(this).session().userID(), paymentNonce(kBalanceType))) {
+            return forgetBalancePayment({});
+        }
         onClickRemainPay();
         return kept.confirmKept();
     }
@@ -205,7 +220,8 @@ void AwardPayVC::requestOrder(
         const std::string orderID =
             TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
         // Another question got the balance payment's order first and sent its red packet.
-        const bool sentElsewhere = award && !PaidOrders::shared().settleBalance(payer, nonce);
+        const bool sentElsewhere =
+            award && !PaidOrders::shared().settleBalance(payer, nonce, !orderID.empty());
         const auto self = payingScreen(scope);
         if (!self) {
             if (award && !sentElsewhere && !orderID.empty()) award->finish(orderID);
@@ -220,15 +236,22 @@ void AwardPayVC::requestOrder(
     RequestFailBlock onFailure = [scope, paysAtOnce, payer, nonce](
                                      const std::shared_ptr<RequestOperation>&,
                                      const sys::Error& error) {
-        // An answer about the nonce says nothing of the payment: it may have been made.
+        // Only a refusal of the payment itself settles it: any other answer (about the nonce,
+        // the service busy, a signature it refuses) says nothing of it, and it may have been
+        // made.
         const bool lost = error.code == HttpRequestEngine::kTransportFailureCode ||
-                          (paysAtOnce && PaidOrders::isAboutTheNonce(error));
+                          (paysAtOnce && !PaidOrders::refusesBalancePayment(error));
         if (paysAtOnce) {
             // Lost: the balance may have been charged; only the service can tell.
             if (lost) {
+                if (error.code != HttpRequestEngine::kTransportFailureCode) {
+                    sys::Log::write("balance payment: the service said nothing of it (" +
+                                    std::to_string(error.code) + " " + error.domain +
+                                    "); asked again");
+                }
                 PaidOrders::shared().balanceUnanswered(nonce);
             } else {
-                PaidOrders::shared().settleBalance(payer, nonce);
+                PaidOrders::shared().settleBalance(payer, nonce, false);
             }
         }
         const auto self = payingScreen(scope);
@@ -339,6 +362,32 @@ void AwardPayVC::showBalanceUnknown() {
     balanceUnknown_ = true;
     setPaying(false);
     showConfirmingText(true);
+}
+
+void AwardPayVC::balanceSettled(const sys::Value& settled) {
+    // The screen's own request, on its way, hears its answer itself.
+    if (paying_ || paid_) return;
+    if (settled[PaidOrders::kPayerKey].asString() != ReplyScope(this).session().userID()) return;
+    const std::string nonce = paymentNonce(kBalanceType);
+    if (balanceUnknown_ && settled[PaidOrders::kNonceKey].asString() == nonce) {
+        // Its order was named elsewhere, and its red packet went out as a kept one.
+        if (settled[PaidOrders::kPaidKey].asBool()) return markPaid();
+        return forgetBalancePayment(settled[PaidOrders::kShownKey].asString());
+    }
+    // The earlier payment it waited for is settled: nothing left to confirm.
+    if (!balanceUnknown_ && !confirming_ &&
+        !PaidOrders::shared().hasUnsettledBalance(ReplyScope(this).session().userID())) {
+        showConfirmingText(false);
+    }
+}
+
+void AwardPayVC::forgetBalancePayment(const std::string& shown) {
+    balanceUnknown_ = false;
+    // A payment from here on is a new one, with a nonce of its own.
+    paymentNonces_.erase(kBalanceType);
+    showConfirmingText(false);
+    setPaying(false);
+    if (!shown.empty()) GlobalConfig::showAlertViewWithMessage(shown, 0);
 }
 
 void AwardPayVC::markPaid() {

@@ -28,7 +28,10 @@ class Label;
 // unknown (a kit's paid, processing or undecided answer, no answer at all, a balance payment whose
 // answer was lost) the screen says so (kConfirming), never that the payment failed, and a tap asks
 // the service again (a balance payment goes again with its nonce, which gives back the same order,
-// and only by its nonce once it is too old to go as a payment) instead of paying twice. Before a
+// and only by its nonce once it is too old to go as a payment) instead of paying twice. What it
+// says of a balance payment follows what is kept: once the payment is settled or dropped
+// elsewhere (asked again after a lost answer, or no longer kept), the screen no longer says it
+// is being confirmed, and a tap never sends the dropped payment again. Before a
 // kit is asked to pay, or the balance charged, the keep block hears (order id or balance key,
 // message) so the red packet can go out from wherever the service's word reaches the app.
 class AwardPayVC : public TNBaseTableViewController {
@@ -69,7 +72,8 @@ public:
     const std::shared_ptr<sys::Button>& payButton() const { return payButton_; }
     const std::shared_ptr<sys::Label>& confirmingLabel() const { return confirmingLabel_; }
     // The nonce of a payment type: drawn at its first try and sent again with every retry of
-    // this screen's payment of that type, so the service creates its order once.
+    // this screen's payment of that type, so the service creates its order once; a balance
+    // payment dropped elsewhere is done with, and the next one draws its own.
     std::string paymentNonce(const std::string& type) const;
 
 private:
@@ -105,6 +109,11 @@ private:
     void showConfirmingText(bool shown);
     // The balance payment's answer was lost: it may have been charged.
     void showBalanceUnknown();
+    // A kept balance payment left the store (PaidOrders::kBalanceSettledNotification).
+    void balanceSettled(const sys::Value& settled);
+    // The balance payment whose answer was lost is no longer kept, not paid: the screen is as
+    // before it, and shows `shown` (the service's refusal), if any.
+    void forgetBalancePayment(const std::string& shown);
     void markPaid();
     void requestForOrderStatusWithCallBackInfo();
     void failPayment(const std::string& message, bool asAlert);

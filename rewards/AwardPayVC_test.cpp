@@ -194,8 +194,8 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
     const Answer answers[] = {
         {"balance paid", R"({"errCode":200,"data":{"order_id":"RP7"}})", AwardPayVC::kPayListsPath,
          "RP7|2001|买杯奶茶", ""},
-        {"balance refused", R"({"errCode":500,"errMsg":"余额扣款失败"})", AwardPayVC::kPayListsPath,
-         "", "余额扣款失败"},
+        {"balance refused", R"({"errCode":400,"errMsg":"余额不足"})", AwardPayVC::kPayListsPath, "",
+         "余额不足"},
         {"WeChat confirmed", kWeChatOrder, AwardPayVC::kOrderStatusPath, "RP8|2001|买杯奶茶", ""},
     };
     for (const accounttest::SessionCase& session :
@@ -985,6 +985,251 @@ TEST_F(AwardPayVCTest, ABalancePaymentTheServiceDoesNotKnowIsDroppedAndHeIsTold)
               "1");
     EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").empty());
     EXPECT_EQ(alertTitle(), PaidOrders::unconfirmedText("5.0"));
+}
+
+// A balance payment whose answer was lost, kept by this version or by the earlier one (its
+// phone's clock alone, its request without the versions), goes again and is answered with the
+// service's own error (its store busy, a signature it refuses, every worker taken): nothing is
+// said of the payment, which may have been made, so it stays kept, nobody is told it failed, and
+// it is asked again until the service names its order.
+TEST_F(AwardPayVCTest, AKeptBalancePaymentAnsweredWithTheServicesOwnErrorIsAskedAgain) {
+    const char* serviceErrors[] = {
+        R"({"errCode":500,"errMsg":"服务器内部错误"})",
+        R"({"errCode":403,"errMsg":"签名错误"})",
+        R"({"errCode":503,"errMsg":"服务繁忙"})",
+    };
+    const auto keptByThisVersion = [&] {
+        service.dropConnection("GET", AwardPayVC::kPayListsPath);
+        const auto screen = payScreen();
+        select(*screen, 0);
+        const std::string nonce = pay(*screen);
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        return nonce;
+    };
+    const auto keptByTheEarlierVersion = [] {
+        const std::string payment =
+            R"({"price":"5.0","uid":"2001","msg":"买杯奶茶","type":"3","nonce":"e4f1"})";
+        sys::UserDefaults::standard().setObject(
+            sys::Value::array({sys::Value::dictionary({{"order_id", "nonce.e4f1"},
+                                                       {"unconfirmed", true},
+                                                       {"nonce", "e4f1"},
+                                                       {"payment", payment},
+                                                       {"handed_at", 1.7e9}})}),
+            std::string(PaidOrders::kKeptKey) + ".1001");
+        return std::string("e4f1");
+    };
+    for (const bool earlier : {false, true}) {
+        for (const char* error : serviceErrors) {
+            SCOPED_TRACE(std::string(earlier ? "the earlier version's, " : "") + error);
+            forgetHisKeptOrders();
+            const std::string nonce = earlier ? keptByTheEarlierVersion() : keptByThisVersion();
+            PaidOrders::shared().resetForTesting();  // the app stops
+            service.reply("GET", AwardPayVC::kPayListsPath, error);
+            const std::size_t sent = service.requests("GET", AwardPayVC::kPayListsPath).size();
+            PaidOrders::shared().confirmKept();  // his sign-in
+            settle();
+            waitOutLongestDelay(2);
+            // At least once at the sign-in and once after each longest delay.
+            const auto asked = service.requests("GET", AwardPayVC::kPayListsPath);
+            ASSERT_GE(asked.size(), sent + 3) << "asked again, and again";
+            EXPECT_EQ(asked.back().queryValue("nonce"), nonce);
+            EXPECT_EQ(asked.back().queryValue(PaidOrders::kReplayOnlyKey),
+                      earlier ? std::optional<std::string>("1") : std::nullopt)
+                << "an age nobody counted: by its nonce alone";
+            const auto kept = PaidOrders::shared().ordersOf("1001");
+            ASSERT_EQ(kept.size(), 1u) << "kept: the payment may have been made";
+            EXPECT_EQ(kept[0].nonce, nonce);
+            EXPECT_EQ(alertTitle(), "") << "nobody told it failed";
+
+            service.reply("GET", AwardPayVC::kPayListsPath,
+                          R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})");
+            waitOutLongestDelay();
+            const auto settled = PaidOrders::shared().ordersOf("1001");
+            ASSERT_EQ(settled.size(), 1u);
+            EXPECT_EQ(settled[0].orderID, "RP7") << "kept under its order, for its red packet";
+            EXPECT_TRUE(settled[0].confirmed);
+            PaidOrders::shared().resetForTesting();
+        }
+    }
+}
+
+// The payment's own answer is the service's own error: the screen says the payment is being
+// confirmed (it may have been made), never that it failed, and keeps it for him.
+TEST_F(AwardPayVCTest, ABalancePaymentAnsweredWithTheServicesOwnErrorIsBeingConfirmed) {
+    const char* serviceErrors[] = {
+        R"({"errCode":500,"errMsg":"服务器内部错误"})",
+        R"({"errCode":403,"errMsg":"签名错误"})",
+    };
+    for (const char* error : serviceErrors) {
+        SCOPED_TRACE(error);
+        forgetHisKeptOrders();
+        service.reply("GET", AwardPayVC::kPayListsPath, error);
+        const auto screen = payScreen();
+        select(*screen, 0);
+        const std::string nonce = pay(*screen);
+        EXPECT_TRUE(shows(AwardPayVC::kConfirming));
+        EXPECT_FALSE(shows(R"(服务器内部错误)"));
+        EXPECT_FALSE(shows(R"(签名错误)"));
+        ASSERT_EQ(PaidOrders::shared().ordersOf("1001").size(), 1u);
+        EXPECT_EQ(PaidOrders::shared().ordersOf("1001")[0].nonce, nonce);
+        EXPECT_EQ(pay(*screen), nonce) << "a tap sends the same payment again";
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        PaidOrders::shared().resetForTesting();
+    }
+}
+
+// An open pay screen whose balance payment's answer was lost follows what is kept of it: once
+// the service names its order, refuses it, or no longer knows its nonce, or once it is no longer
+// kept, the screen no longer says it is being confirmed, and a tap never sends the dropped
+// payment again: it pays anew, with a nonce of its own.
+TEST_F(AwardPayVCTest, AnOpenPayScreenFollowsItsKeptBalancePayment) {
+    constexpr const char* kPaid = R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})";
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool paid;
+        std::string shown;  // a toast
+        std::string alert;
+    } cases[] = {
+        {"refused when sent again",
+         [&] {
+             service.reply("GET", AwardPayVC::kPayListsPath,
+                           R"({"errCode":400,"errMsg":"余额不足"})");
+             clock().advance(PaidOrders::kFirstDelay);
+         },
+         false, "余额不足", ""},
+        {"its nonce unknown to the service",
+         [&] {
+             clock().advance(3 * kADay);  // asked by its nonce alone from now on
+             settle();
+             service.reply("GET", AwardPayVC::kPayListsPath,
+                           R"({"errCode":404,"errMsg":"nonce不存在"})");
+             clock().advance(PaidOrders::kMaxDelay);
+         },
+         false, "", PaidOrders::unconfirmedText("5.0")},
+        {"no longer kept", [&] { forgetHisKeptOrders(); }, false, "", ""},
+        {"its order named when sent again",
+         [&] {
+             service.reply("GET", AwardPayVC::kPayListsPath, kPaid);
+             clock().advance(PaidOrders::kFirstDelay);
+         },
+         true, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetHisKeptOrders();
+        service.dropConnection("GET", AwardPayVC::kPayListsPath);
+        const auto screen = payScreen();
+        select(*screen, 0);
+        const std::string nonce = pay(*screen);
+        ASSERT_TRUE(shows(AwardPayVC::kConfirming));
+        c.meanwhile();
+        // Dropped without a word reaching the screen, it is the tap that finds it gone.
+        const bool heard = !c.shown.empty() || !c.alert.empty() || c.paid;
+        if (heard) {
+            ASSERT_TRUE(loop().runUntil([&] { return screen->confirmingLabel()->isHidden(); }));
+            settle();
+        }
+        EXPECT_EQ(alertTitle(), c.alert) << "支付失败 is never added to what he was told";
+        if (!c.shown.empty()) {
+            EXPECT_TRUE(shows(c.shown));
+        }
+
+        const std::size_t sent = service.requests("GET", AwardPayVC::kPayListsPath).size();
+        service.reply("GET", AwardPayVC::kPayListsPath, kPaid);
+        screen->onClickPay();
+        settle();
+        if (c.paid) {
+            EXPECT_FALSE(screen->payButton()->isEnabled()) << "paid: no second red packet";
+            EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).size(), sent);
+        } else {
+            if (!heard) {
+                EXPECT_TRUE(screen->confirmingLabel()->isHidden()) << "the tap shows what is kept";
+                EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).size(), sent)
+                    << "and sends nothing";
+                screen->onClickPay();
+                settle();
+            }
+            const auto requests = service.requests("GET", AwardPayVC::kPayListsPath);
+            ASSERT_EQ(requests.size(), sent + 1);
+            EXPECT_NE(requests.back().queryValue("nonce"), nonce) << "a new payment";
+            EXPECT_FALSE(requests.back().queryValue(PaidOrders::kReplayOnlyKey));
+            EXPECT_EQ(paid.back(), "RP7|2001|买杯奶茶");
+        }
+        for (const auto& alert : sys::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+        clock().advance(2);  // the toast goes
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        PaidOrders::shared().resetForTesting();
+        paid.clear();
+    }
+}
+
+// A pay screen that waits for his earlier balance payment (its answer lost on another screen)
+// says so only until that payment is settled, whichever way.
+TEST_F(AwardPayVCTest, AScreenWaitingForAnEarlierBalancePaymentFollowsItToItsEnd) {
+    for (const char* answer : {R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})",
+                               R"({"errCode":400,"errMsg":"余额不足"})"}) {
+        SCOPED_TRACE(answer);
+        forgetHisKeptOrders();
+        service.dropConnection("GET", AwardPayVC::kPayListsPath);
+        const auto first = payScreen();
+        select(*first, 0);
+        pay(*first);
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+
+        const auto second = payScreen();
+        select(*second, 1);
+        second->onClickPay();  // asks for the earlier payment first
+        settle();
+        ASSERT_TRUE(shows(AwardPayVC::kConfirming));
+        service.reply("GET", AwardPayVC::kPayListsPath, answer);
+        waitOutLongestDelay();
+        EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").empty() ||
+                    PaidOrders::shared().ordersOf("1001")[0].nonce.empty())
+            << "settled";
+        EXPECT_TRUE(second->confirmingLabel()->isHidden()) << "nothing left to confirm";
+        EXPECT_TRUE(second->payButton()->isEnabled());
+        clock().advance(2);
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        PaidOrders::shared().resetForTesting();
+    }
+}
+
+// A WeChat payment the kit will not send (no app id registered, WeChat gone since the screen
+// opened) never reaches WeChat: it ends not paid, at once, so the screen says the payment failed
+// and takes a tap again, and the order kept for the kit is forgotten, never asked for.
+TEST_F(AwardPayVCTest, AWeChatPaymentTheKitWillNotSendEndsNotPaid) {
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    orderStatus("RP8", "0");
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "WeChat gone since" : "no app id registered");
+        const auto screen = payScreen();
+        if (registered) {
+            sys::WeChatKit::shared().setInstalledForTesting(false);
+        } else {
+            sys::WeChatKit::shared().registerApp("", "");
+        }
+        select(*screen, 1);
+        pay(*screen);
+        EXPECT_TRUE(sys::WeChatKit::shared().payRequests().empty());
+        EXPECT_FALSE(QYPayManager::sharedInstance()->isPaymentPending());
+        EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed);
+        EXPECT_FALSE(screen->isPaying());
+        EXPECT_TRUE(screen->payButton()->isEnabled());
+        EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").empty()) << "nothing was paid";
+        waitOutLongestDelay();
+        EXPECT_EQ(confirmations(), 0u);
+        EXPECT_TRUE(paid.empty());
+        for (const auto& alert : sys::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+        sys::WeChatKit::shared().setInstalledForTesting(true);
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
 }
 
 }  // namespace

@@ -100,6 +100,16 @@ KeptOrderRound::Step KeptOrderRound::balanceAnswered(std::uint64_t question, Bal
     return {};
 }
 
+KeptOrderRound::BalanceReply KeptOrderRound::balanceRefusal(std::int64_t code, bool aboutTheNonce,
+                                                            bool byNonceAlone) {
+    if (byNonceAlone && code == kNotFoundCode) return BalanceReply::Unknown;
+    if (aboutTheNonce) return BalanceReply::AboutTheNonce;
+    if (code == kRefusedCode || code == kNotFoundCode) return BalanceReply::Refused;
+    // The service answered, but not about the payment: it may have been made, or be made when
+    // it goes again.
+    return BalanceReply::Lost;
+}
+
 void KeptOrderRound::requestEnded(std::uint64_t question) {
     if (question == question_) asking_ = false;
 }

@@ -21,11 +21,18 @@
 // nothing when it does not know the nonce); a refusal about the nonce is a lost answer, and a
 // service that does not know the nonce asked by it alone ends the payment, which is dropped
 // and its payer told; a lost or unpaid answer asks again after kFirstDelay, doubled up to
-// kMaxDelay; while a payment kit has the order, nobody asks the service.
+// kMaxDelay; while a payment kit has the order, nobody asks the service. Only the service's
+// word about the payment itself settles a balance payment (balanceRefusal): its own trouble (busy,
+// a signature it refuses, a limit) says nothing of the payment and is a lost answer.
 class KeptOrderRound {
 public:
     static constexpr double kFirstDelay = 2.0;
     static constexpr double kMaxDelay = 600.0;
+    // The service's codes that speak of the payment itself: a refusal of what it pays (the
+    // amount, the receiver, the balance), and a record it names missing (the receiver, or, asked
+    // for by its nonce alone, the nonce).
+    static constexpr std::int64_t kRefusedCode = 400;
+    static constexpr std::int64_t kNotFoundCode = 404;
 
     // The clocks as the caller read them: the hand-over's two, and the run loop's monotonic
     // time that the waits are counted on.
@@ -83,6 +90,13 @@ public:
     // How the service answered a balance payment sent again or asked for by its nonce
     // (Unknown: it holds no reply for the nonce).
     enum class BalanceReply { NamedOrder, NamedNoOrder, Lost, AboutTheNonce, Refused, Unknown };
+
+    // What the service's refusal of a balance payment says of it, by its code and whether its
+    // text is about the nonce (`byNonceAlone`: it was asked for by its nonce alone): a refusal
+    // of the payment, a nonce the service does not know, a word on the nonce alone, and, for
+    // every other code (the transport's failure, a busy or failing service, a signature it
+    // refuses, a limit reached), a lost answer.
+    static BalanceReply balanceRefusal(std::int64_t code, bool aboutTheNonce, bool byNonceAlone);
 
     // A round for an order a payment kit has yet to answer for.
     static KeptOrderRound forKit();

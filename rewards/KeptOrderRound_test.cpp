@@ -138,6 +138,44 @@ TEST(KeptOrderRoundTest, ABalancePaymentIsDroppedOnlyWhenTheServiceRefusesOrForg
     }
 }
 
+// What the service's refusal of a balance payment sent again says of it: only a word about the
+// payment itself (refused, or its nonce unknown when asked for by it alone) settles it; the
+// service's own trouble, a signature it refuses or a limit says nothing of the payment, which may
+// have been made, and asks again.
+TEST(KeptOrderRoundTest, OnlyTheServicesWordOnThePaymentItselfSettlesABalancePayment) {
+    const struct {
+        const char* name;
+        std::int64_t code;
+        bool aboutTheNonce;
+        bool byNonceAlone;
+        Reply reply;
+        Act act;
+    } cases[] = {
+        {"no answer", 1001, false, false, Reply::Lost, Act::AskLater},
+        {"its store busy", 500, false, false, Reply::Lost, Act::AskLater},
+        {"its store busy, asked by the nonce", 500, false, true, Reply::Lost, Act::AskLater},
+        {"every worker taken", 503, false, false, Reply::Lost, Act::AskLater},
+        {"the signature refused", 403, false, false, Reply::Lost, Act::AskLater},
+        {"the signature refused, asked by the nonce", 403, false, true, Reply::Lost, Act::AskLater},
+        {"too many requests", 429, false, false, Reply::Lost, Act::AskLater},
+        {"a wrong method", 405, false, false, Reply::Lost, Act::AskLater},
+        {"the nonce of another request", 400, true, false, Reply::AboutTheNonce, Act::AskLater},
+        {"the balance too low", 400, false, false, Reply::Refused, Act::Drop},
+        {"the receiver gone", 404, false, false, Reply::Refused, Act::Drop},
+        {"the nonce unknown, asked by it alone", 404, true, true, Reply::Unknown,
+         Act::Unconfirmable},
+    };
+    const auto now = clocks("b1", kBooted + 20 * kHour, kWall + 20 * kHour);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reply reply = KeptOrderRound::balanceRefusal(c.code, c.aboutTheNonce, c.byNonceAlone);
+        EXPECT_EQ(reply, c.reply);
+        KeptOrderRound round;
+        ASSERT_EQ(round.ask(handedOver(true), true, now, 7).act, Act::ResendBalance);
+        EXPECT_EQ(round.balanceAnswered(7, reply, true, now).act, c.act);
+    }
+}
+
 // Each lost or unpaid answer doubles the wait before the next question, up to ten minutes; a
 // sign-in, a foreground or a tap asks at once and starts the delays again.
 TEST(KeptOrderRoundTest, TheWaitDoublesUpToItsCapAndStartsAgainWhenAskedAgain) {

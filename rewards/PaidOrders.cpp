@@ -12,6 +12,7 @@
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Application.h"
+#include "rewards/QYPayManager.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "ui/GlobalConfig.h"
@@ -26,7 +27,6 @@ constexpr const char* kContentKey = "content";
 constexpr const char* kUnconfirmedKey = "unconfirmed";
 constexpr const char* kKitPaidKey = "kit_paid";
 constexpr const char* kKitRefKey = "kit_ref";
-constexpr const char* kNonceKey = "nonce";
 constexpr const char* kPaymentKey = "payment";
 // Marks a kept trade whose report went out once (its buyer was told then).
 constexpr const char* kTriedKey = "tried";
@@ -42,7 +42,7 @@ sys::Value entryOf(const PaidOrders::Order& order) {
                                                {kUnconfirmedKey, !order.confirmed},
                                                {kKitPaidKey, order.kitPaid},
                                                {kKitRefKey, order.kitRef},
-                                               {kNonceKey, order.nonce},
+                                               {PaidOrders::kNonceKey, order.nonce},
                                                {kPaymentKey, order.payment}});
     order.handedOver.write(*entry.asDictionary());
     return entry;
@@ -53,7 +53,7 @@ PaidOrders::Order orderOf(const sys::Value& entry) {
             entry[kMessageKey].asString(), entry[kSentKey].asBool(),
             entry[kContentKey].asString(), !entry[kUnconfirmedKey].asBool(),
             entry[kKitPaidKey].asBool(),   entry[kKitRefKey].asString(),
-            HandOver::read(entry),         entry[kNonceKey].asString(),
+            HandOver::read(entry),         entry[PaidOrders::kNonceKey].asString(),
             entry[kPaymentKey].asString()};
 }
 
@@ -111,6 +111,11 @@ bool PaidOrders::namesOrderPaid(const sys::Value& reply, const std::string& orde
 bool PaidOrders::isAboutTheNonce(const sys::Error& error) {
     return error.code != HttpRequestEngine::kTransportFailureCode &&
            error.domain.find(kNonceKey) != std::string::npos;
+}
+
+bool PaidOrders::refusesBalancePayment(const sys::Error& error) {
+    return KeptOrderRound::balanceRefusal(error.code, isAboutTheNonce(error), false) ==
+           KeptOrderRound::BalanceReply::Refused;
 }
 
 void PaidOrders::startObserving() {
@@ -233,10 +238,12 @@ bool PaidOrders::mayPayBalance(const std::string& payer, const std::string& nonc
     return !kept || kept->handedOver.mayResend(clocksNow().handOver);
 }
 
-bool PaidOrders::settleBalance(const std::string& payer, const std::string& nonce) {
+bool PaidOrders::settleBalance(const std::string& payer, const std::string& nonce, bool paid) {
     const std::string key = balanceKey(nonce);
+    const bool kept = keptOrder(payer, key).has_value();
     forget(payer, key);
-    if (rounds_.contains(key)) finish(key, Status::Paid);
+    if (rounds_.contains(key)) finish(key, paid ? Status::Paid : Status::Unpaid);
+    if (kept) balanceSettled(payer, key, paid, {});
     return balancesPaidElsewhere_.erase(key) == 0;
 }
 
@@ -255,6 +262,11 @@ bool PaidOrders::hasUnsettledBalance(const std::string& payer) {
     const auto kept = ordersOf(payer);
     return std::any_of(kept.begin(), kept.end(),
                        [](const Order& order) { return !order.nonce.empty(); });
+}
+
+bool PaidOrders::keepsBalance(const std::string& payer, const std::string& nonce) {
+    const auto kept = keptOrder(payer, balanceKey(nonce));
+    return kept && !kept->nonce.empty();
 }
 
 void PaidOrders::confirmKept() {
@@ -348,6 +360,11 @@ void PaidOrders::balancePaid(const std::string& key, std::uint64_t question,
     const auto step = found->second.state.balanceAnswered(
         question, orderID.empty() ? Reply::NamedNoOrder : Reply::NamedOrder,
         found->second.aWatcherSends(), clocksNow());
+    if (step.act == KeptOrderRound::Act::Drop) {
+        // Paid, but with no order its red packet cannot be sent: the screen says so, as it does
+        // for its own answer.
+        return drop(found->second.payer, key, step.why, QYPayManager::kBadOrderMessage);
+    }
     if (step.act != KeptOrderRound::Act::Paid && step.act != KeptOrderRound::Act::PaidKept) {
         return carryOut(key, step);
     }
@@ -364,6 +381,7 @@ void PaidOrders::balancePaid(const std::string& key, std::uint64_t question,
     update(payer, orderID, [&](Order& order) { order = paid; });
     balancesPaidElsewhere_.insert(key);
     confirmedPaid(payer, orderID, key, step.act);
+    balanceSettled(payer, key, true, {});
 }
 
 void PaidOrders::balanceFailed(const std::string& key, std::uint64_t question,
@@ -371,16 +389,21 @@ void PaidOrders::balanceFailed(const std::string& key, std::uint64_t question,
     const auto found = rounds_.find(key);
     if (found == rounds_.end()) return;
     using Reply = KeptOrderRound::BalanceReply;
+    Reply reply = KeptOrderRound::balanceRefusal(error.code, isAboutTheNonce(error),
+                                                 sent == Sent::ByNonceAlone);
     // A nonce the service does not know ends the payment only when its payer is there to be
     // told; meanwhile it is asked again, at his sign-in.
-    const bool unknown = sent == Sent::ByNonceAlone && error.code == kNonceUnknownCode;
-    const bool payerHere = found->second.payer == UserCenter::currentUserID();
-    const Reply reply = error.code == HttpRequestEngine::kTransportFailureCode ? Reply::Lost
-                        : unknown                ? (payerHere ? Reply::Unknown : Reply::Lost)
-                        : isAboutTheNonce(error) ? Reply::AboutTheNonce
-                                                 : Reply::Refused;
-    auto step = found->second.state.balanceAnswered(question, reply, false, clocksNow());
-    if (step.act == KeptOrderRound::Act::Drop) step.why += " (" + error.domain + ")";
+    if (reply == Reply::Unknown && found->second.payer != UserCenter::currentUserID()) {
+        reply = Reply::Lost;
+    } else if ((reply == Reply::Lost || reply == Reply::AboutTheNonce) &&
+               error.code != HttpRequestEngine::kTransportFailureCode) {
+        sys::Log::write("red packet " + key + ": the service said nothing of the payment (" +
+                        std::to_string(error.code) + " " + error.domain + "); asked again");
+    }
+    const auto step = found->second.state.balanceAnswered(question, reply, false, clocksNow());
+    if (step.act == KeptOrderRound::Act::Drop) {
+        return drop(found->second.payer, key, step.why + " (" + error.domain + ")", error.domain);
+    }
     carryOut(key, step);
 }
 
@@ -420,8 +443,15 @@ void PaidOrders::carryOut(const std::string& orderID, const KeptOrderRound::Step
             return drop(rounds_.at(orderID).payer, orderID, step.why);
         case Act::Unconfirmable:
             return giveUp(orderID, step.why);
-        case Act::Gone:
-            return finish(orderID, Status::Unpaid);
+        case Act::Gone: {
+            // No longer kept (dropped already, or removed): nothing is sent for it again. Copies:
+            // the round goes.
+            const std::string payer = rounds_.at(orderID).payer;
+            const std::string key = orderID;
+            finish(key, Status::Unpaid);
+            if (key.starts_with(balanceKey({}))) balanceSettled(payer, key, false, {});
+            return;
+        }
         case Act::EndRound:
             rounds_.erase(orderID);
             return;
@@ -463,11 +493,24 @@ void PaidOrders::confirmedPaid(const std::string& payer, const std::string& orde
     if (const auto confirmed = keptOrder(payer, orderID)) keptConfirmed_(payer, *confirmed);
 }
 
-void PaidOrders::drop(const std::string& payer, const std::string& orderID,
-                      const std::string& why) {
+void PaidOrders::drop(std::string payer, std::string orderID, const std::string& why,
+                      const std::string& shown) {
+    // Copies: the caller's may live in the round this ends.
     sys::Log::write("red packet " + orderID + ": " + why + "; dropped");
+    const auto kept = keptOrder(payer, orderID);
     forget(payer, orderID);
     if (rounds_.contains(orderID)) finish(orderID, Status::Unpaid);
+    if (kept && !kept->nonce.empty()) balanceSettled(payer, orderID, false, shown);
+}
+
+void PaidOrders::balanceSettled(const std::string& payer, const std::string& key, bool paid,
+                                const std::string& shown) {
+    sys::NotificationCenter::defaultCenter().post(
+        kBalanceSettledNotification, nullptr,
+        sys::Value::dictionary({{kPayerKey, payer},
+                                {kNonceKey, key.substr(balanceKey({}).size())},
+                                {kPaidKey, paid},
+                                {kShownKey, shown}}));
 }
 
 void PaidOrders::giveUp(const std::string& key, const std::string& why) {
@@ -605,8 +648,10 @@ void PaidOrders::reportKeptTrades(const TradeReport& report) {
             trades_.removeIf(owner, [&](const sys::Value& trade) { return trade == entry; });
             trades_.add(owner, tried);
         }
-        const auto done = [this, owner, key](bool reported) {
-            if (!reported) return;
+        const auto done = [this, owner, key](TradeReply reply) {
+            // Refused for good, it would only be refused again, at every sign-in: it is done
+            // with as a report taken is (the reporter says so in the log).
+            if (reply == TradeReply::NotTaken) return;
             trades_.removeIf(owner,
                              [&](const sys::Value& trade) { return sameTradeKey(trade) == key; });
             rememberReported(owner, key);

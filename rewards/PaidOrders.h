@@ -44,7 +44,17 @@ public:
     // A request carrying it ("1") with a nonce asks for the first reply to that nonce and
     // changes nothing: a nonce the service does not know is refused with kNonceUnknownCode.
     static constexpr const char* kReplayOnlyKey = "replay_only";
-    static constexpr std::int64_t kNonceUnknownCode = 404;
+    static constexpr std::int64_t kNonceUnknownCode = KeptOrderRound::kNotFoundCode;
+    // Posted when a kept balance payment leaves its payer's store, settled (paid, or refused by
+    // the service) or dropped, with userInfo: kPayerKey, kNonceKey, kPaidKey (its order was
+    // paid: its red packet goes or went out) and kShownKey (what a screen that shows the payment
+    // tells of its end: the service's refusal, or "" when there is nothing to add or its payer
+    // was told already).
+    static constexpr const char* kBalanceSettledNotification = "PaidOrdersBalanceSettled";
+    static constexpr const char* kPayerKey = "payer";
+    static constexpr const char* kNonceKey = "nonce";
+    static constexpr const char* kPaidKey = "paid";
+    static constexpr const char* kShownKey = "shown";
     static constexpr double kFirstDelay = KeptOrderRound::kFirstDelay;
     static constexpr double kMaxDelay = KeptOrderRound::kMaxDelay;
     // How long an order handed over is asked before an unpaid answer may drop it.
@@ -89,12 +99,15 @@ public:
     using Watcher = std::function<void(Status)>;
     // A kept order (one no watcher waits for) that the service has just named paid.
     using KeptConfirmed = std::function<void(const std::string& payer, const Order&)>;
-    // Sends a kept trade's report (`firstTry` the first time it goes out), tells `done`
-    // whether the service took it, and hands `ended` to the report's request: it counts as on
-    // its way until then, also when no block hears its reply.
+    // How the service answered a kept trade's report: it took it; it refused the report itself,
+    // which it will never take; or neither (no answer, the service busy, a refusal for now).
+    enum class TradeReply { Taken, RefusedForGood, NotTaken };
+    // Sends a kept trade's report (`firstTry` the first time it goes out), tells `done` how the
+    // service answered, and hands `ended` to the report's request: it counts as on its way
+    // until then, also when no block hears its reply.
     using TradeReport =
         std::function<void(const sys::Value& trade, bool firstTry,
-                           std::function<void(bool reported)> done, RequestEndBlock ended)>;
+                           std::function<void(TradeReply)> done, RequestEndBlock ended)>;
 
     static PaidOrders& shared();
 
@@ -113,6 +126,10 @@ public:
     // Whether a refusal is about the request's nonce (the service's replay check), which says
     // nothing of the payment the nonce stands for.
     static bool isAboutTheNonce(const sys::Error& error);
+    // Whether the service's answer to a balance payment sent as a payment refuses the payment
+    // itself (KeptOrderRound::balanceRefusal): any other failure is a lost answer, the payment
+    // possibly made.
+    static bool refusesBalancePayment(const sys::Error& error);
 
     // What a payment kit answered for an order.
     enum class KitAnswer { Paid, NotPaid, Undecided };
@@ -159,16 +176,18 @@ public:
     // from longer ago than HandOver::kResentFor, or from a time nobody can tell; the service
     // may have forgotten its nonce, and it is asked for by its nonce alone (confirmKept).
     bool mayPayBalance(const std::string& payer, const std::string& nonce);
-    // The request that paid the balance had the service's answer (paid or refused): the kept
+    // The request that paid the balance had the service's answer (`paid`, or refused): the kept
     // payment goes. False when another question got its order first in this process, and its
     // red packet went out from there.
-    bool settleBalance(const std::string& payer, const std::string& nonce);
+    bool settleBalance(const std::string& payer, const std::string& nonce, bool paid);
     // The request's answer was lost: the payment is asked again with backoff.
     void balanceUnanswered(const std::string& nonce);
     // The request ended, answered or not: it no longer holds the payment's questions up.
     void balanceRequestEnded(const std::string& nonce);
     // Whether `payer` has a balance payment whose outcome the service has not told yet.
     bool hasUnsettledBalance(const std::string& payer);
+    // Whether the balance payment with `nonce` is still kept for `payer`, its outcome untold.
+    bool keepsBalance(const std::string& payer, const std::string& nonce);
     // The order was paid and is waiting for the service's word.
     bool isConfirming(const std::string& orderID) const {
         const auto found = rounds_.find(orderID);
@@ -187,16 +206,17 @@ public:
                 const std::function<void(Order&)>& change);
     void forget(const std::string& payer, const std::string& orderID);
 
-    // Keeps the trade (a dictionary) for `buyer` ("" signed out) until its report succeeded;
-    // `taken` hears, in this process, when the service took it. The same trade kept again, or
-    // kept again after one of the latest kReportedTradesRemembered reports, stays one: a
-    // trade named by its orders is those orders; one that must count apart from an equal one
-    // carries its own identity.
+    // Keeps the trade (a dictionary) for `buyer` ("" signed out) until its report succeeded or
+    // was refused for good; `taken` hears, in this process, when its report is done with either
+    // way (it never goes out again). The same trade kept again, or kept again after one of the
+    // latest kReportedTradesRemembered reports, stays one: a trade named by its orders is those
+    // orders; one that must count apart from an equal one carries its own identity.
     void keepTrade(const std::string& buyer, const sys::Value& trade,
                    std::function<void()> taken = {});
     // Reports every trade kept for the session now (its user's, or the signed-out ones) whose
-    // report is not on its way; each is dropped once its report succeeded, and kept for the
-    // next session of its buyer when it failed or was never answered.
+    // report is not on its way; each is dropped once its report succeeded or was refused for
+    // good (and remembered with the reported ones), and kept for the next session of its buyer
+    // when it failed otherwise or was never answered.
     void reportKeptTrades(const TradeReport& report);
     sys::Value keptTrades(const std::string& buyer) const {
         return trades_.entriesOf(tradeOwner(buyer));
@@ -246,10 +266,15 @@ private:
     void carryOut(const std::string& orderID, const KeptOrderRound::Step& step);
     void waitToAsk(const std::string& orderID, double delay);
     static void cancelWait(Round& round);
-    // Forgets the order and tells whoever waits for it that it was not paid.
-    void drop(const std::string& payer, const std::string& orderID, const std::string& why);
+    // Forgets the order and tells whoever waits for it that it was not paid (a screen that
+    // shows a balance payment shows `shown`).
+    void drop(std::string payer, std::string orderID, const std::string& why,
+              const std::string& shown = {});
     // Drops a balance payment whose nonce the service does not know, and tells its payer.
     void giveUp(const std::string& key, const std::string& why);
+    // A kept balance payment (kept under `key`) left the store: whoever shows it hears.
+    static void balanceSettled(const std::string& payer, const std::string& key, bool paid,
+                               const std::string& shown);
     void tell(const std::string& orderID, Status status);
     void finish(const std::string& orderID, Status status);
     // The service named the order paid: its watchers hear it, and when none of them stands to

@@ -50,7 +50,9 @@ public:
     void registerWechatAPPID();
 
     // Starts a WeChat payment with the service's fields ("appid", "partnerid", "prepayid",
-    // "package", "noncestr", "timestamp", "sign"); incomplete fields end it at once, not paid.
+    // "package", "noncestr", "timestamp", "sign"); incomplete fields end it at once, not paid
+    // (with kBadOrderMessage), and so does a request the kit refuses to send (no app id
+    // registered, WeChat not installed): no answer would ever come for it.
     void wechatPay(const sys::Value& fields, Callback callback);
     // Starts an Alipay payment of the service's order string.
     void alipay(const std::string& orderString, Callback callback);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/kits/AlipayKit.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Application.h"
@@ -101,6 +103,31 @@ TEST_F(QYPayManagerTest, IncompleteWeChatFieldsFailWithAMessage) {
     manager()->wechatPay(noAppId, record());
     EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u) << "the app id is not required";
     EXPECT_TRUE(results.empty());
+}
+
+// A request the kit will not send never reaches WeChat, and no answer will come for it: the
+// payment ends not paid at once, and nothing stays pending.
+TEST_F(QYPayManagerTest, AWeChatRequestTheKitWillNotSendEndsNotPaid) {
+    const struct {
+        const char* name;
+        std::function<void()> kitState;
+    } cases[] = {
+        {"no app id registered", [] { sys::WeChatKit::shared().registerApp(""); }},
+        {"WeChat not installed", [] { sys::WeChatKit::shared().setInstalledForTesting(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        manager()->registerWechatAPPID();
+        sys::WeChatKit::shared().setInstalledForTesting(true);
+        c.kitState();
+        manager()->wechatPay(wechatFields(), record());
+        EXPECT_TRUE(sys::WeChatKit::shared().payRequests().empty());
+        EXPECT_EQ(results, std::vector<std::string>{"not paid||"});
+        EXPECT_FALSE(manager()->isPaymentPending());
+        manager()->handleOpenURL(wechatURL("wx2017", 0));
+        EXPECT_EQ(results.size(), 1u) << "told once";
+    }
 }
 
 TEST_F(QYPayManagerTest, AlipayStatusesByUrlAndByCallback) {

@@ -149,7 +149,7 @@ void TaokeManager::startReportingKeptTrades() {
 
 void TaokeManager::reportKeptTrades() {
     PaidOrders::shared().reportKeptTrades([](const sys::Value& trade, bool firstTry,
-                                             std::function<void(bool)> done,
+                                             std::function<void(PaidOrders::TradeReply)> done,
                                              RequestEndBlock ended) {
         const PurchaseRecord record{trade["uid"].asString(), trade["gid"].asString(),
                                     trade["source"].asString(), trade["disdetailed_id"].asString()};
@@ -158,14 +158,23 @@ void TaokeManager::reportKeptTrades() {
         HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
             LastingRequest::TradeReport, kPurchasePath, HttpRequestEngine::kPost,
             reportParams(trade, record, outcome),
-            [done](const auto&, const sys::Value&) { done(true); },
+            [done](const auto&, const sys::Value&) { done(PaidOrders::TradeReply::Taken); },
             [done, paid = outcome.paid](const auto&, const sys::Error& error) {
+                if (refusesTheReport(error)) {
+                    sys::Log::write("trade " + paid + ": report refused for good (" + error.domain +
+                                    "); not sent again");
+                    return done(PaidOrders::TradeReply::RefusedForGood);
+                }
                 sys::Log::write("trade " + paid + ": report failed (" + error.domain +
                                 "); kept for the next session of its buyer");
-                done(false);
+                done(PaidOrders::TradeReply::NotTaken);
             },
             std::move(ended));
     });
+}
+
+bool TaokeManager::refusesTheReport(const sys::Error& error) {
+    return error.code == kRefusedCode && error.domain.find(kReportTooLong) != std::string::npos;
 }
 
 void TaokeManager::keepPageTrade(const std::string& buyer, const TJGoodsItem* record,

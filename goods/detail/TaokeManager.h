@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,10 @@ public:
     // key, a dot and his user id) until its report went out: at once while the session that
     // opened the goods stands, else, and after a failed report, at his next sign-in.
     static constexpr const char* kKeptTradesKey = PaidOrders::kKeptTradesKey;
+    // The service's refusal of a report's own content (400, "内容过长": a field, or the whole
+    // report, longer than it takes): the same report would be refused at every try.
+    static constexpr std::int64_t kRefusedCode = 400;
+    static constexpr const char* kReportTooLong = "内容过长";
 
     // Starts the kit's asynchronous initialisation; the outcome goes to the log only
     // ("初始化成功", or "初始化失败：" and the error).
@@ -41,8 +46,12 @@ public:
     // under his own token; at a logout, those bought signed out, without one; at launch, those
     // of the session the launch restored (or the signed-out ones).
     static void startReportingKeptTrades();
-    // Reports the trades kept for the session now whose report is not on its way.
+    // Reports the trades kept for the session now whose report is not on its way. A report the
+    // service refuses for its own content (refusesTheReport) is not sent again, logged; any
+    // other failure (no answer, the service busy, a signature or a count of the day it refuses)
+    // keeps the trade for the next session of its buyer.
     static void reportKeptTrades();
+    static bool refusesTheReport(const sys::Error& error);
     // Keeps a purchase the web page saw (`record` may be null) for `buyer` ("" signed out) until
     // the service took its report; `taken` hears when it did, in this process.
     static void keepPageTrade(const std::string& buyer, const TJGoodsItem* record,

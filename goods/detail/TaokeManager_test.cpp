@@ -12,6 +12,7 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/TJGoodsItem.h"
 #include "goods/detail/ClothingWebVC.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/TradeKit.h"
@@ -366,6 +367,54 @@ TEST_F(TaokeManagerTest, AKeptTradeIsDroppedOnlyOnceItsReportWentThrough) {
     EXPECT_EQ(reports().size(), 3u) << "asked until taken, then no more";
     EXPECT_EQ(reports().back().formValue("tb_oid"), "A1");
     EXPECT_EQ(reports().back().formValue("token"), "token-2001");
+}
+
+// A report the service refuses for its own content would be refused at every try: it is not sent
+// again, and a line says so. Every other refusal (the day's count of reports, a signature it
+// refuses, its store busy) keeps the trade for his next sign-in.
+TEST_F(TaokeManagerTest, AReportRefusedForItsOwnContentIsNotSentAgain) {
+    TaokeManager::startReportingKeptTrades();
+    const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
+    const auto kept = [] { return PaidOrders::shared().keptTrades("2001").asArray()->size(); };
+    const struct {
+        const char* reply;
+        bool forGood;
+    } cases[] = {
+        {R"({"errCode":400,"errMsg":"内容过长"})", true},
+        {R"({"errCode":400,"errMsg":"今天的报告太多了"})", false},
+        {R"({"errCode":403,"errMsg":"签名错误"})", false},
+        {R"({"errCode":500,"errMsg":"服务器内部错误"})", false},
+    };
+    login("2001");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const sys::Log::Capture log;
+        service.reply("POST", TaokeManager::kPurchasePath, c.reply);
+        const std::size_t sent = reports().size();
+        const auto manager = tradeInTheKit("L1", "c9");
+        ASSERT_EQ(reports().size(), sent + 1);
+        EXPECT_EQ(kept(), c.forGood ? 0u : 1u);
+        EXPECT_EQ(log.contains("report refused for good"), c.forGood);
+
+        UserCenter::sharedInstance().logout();
+        login("2001");
+        settle();
+        EXPECT_EQ(reports().size(), sent + (c.forGood ? 1 : 2)) << "his next sign-in";
+        const auto again = tradeInTheKit("L1", "c9");
+        EXPECT_EQ(reports().size(), sent + (c.forGood ? 1 : 3))
+            << "the same trade heard again is the same report";
+
+        service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
+        UserCenter::sharedInstance().logout();
+        login("2001");
+        settle();
+        EXPECT_EQ(kept(), 0u);
+        PaidOrders::shared().resetForTesting();
+        sys::UserDefaults::standard().removeObjectForKey(
+            std::string(PaidOrders::kReportedTradesKey) + ".2001");
+        clock().advance(2);  // the toast goes
+        loop().runUntilIdle();
+    }
 }
 
 // A trade the kit names by its orders is those orders: the same answer heard twice, while its

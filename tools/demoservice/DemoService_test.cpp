@@ -3146,14 +3146,14 @@ TEST_F(DemoServiceTest, APaymentSentAgainAfterAnUpdateIsTheSamePayment) {
         if (replayOnly) params.emplace_back(RequestNonces::kReplayOnlyKey, "1");
         return get("/callback/pay/pay_lists", params);
     };
-    const auto charged = [&] {
-        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString() !=
-                   "196.0" ||
-               stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002") != 1;
+    const auto chargedOnce = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString() ==
+                   "196.0" &&
+               stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002") == 1;
     };
     const Reply paid = pay("1.0", "4", "p1", false);
     ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
-    ASSERT_FALSE(charged());
+    ASSERT_TRUE(chargedOnce());
     const struct {
         const char* name;
         const char* price;
@@ -3177,11 +3177,11 @@ TEST_F(DemoServiceTest, APaymentSentAgainAfterAnUpdateIsTheSamePayment) {
         if (c.errCode == kNotFound) {
             EXPECT_EQ(again.errMsg(), "nonce不存在");
         }
-        EXPECT_FALSE(charged());
+        EXPECT_TRUE(chargedOnce());
     }
     now_ += RequestNonces::kPaymentKeptSeconds;
     EXPECT_EQ(pay("2.0", "4", "p1", true).errCode(), kNotFound) << "forgotten after its week";
-    EXPECT_FALSE(charged());
+    EXPECT_TRUE(chargedOnce());
 }
 
 // A payment whose reply the earlier service kept (its digest of every parameter but "s" and
