@@ -202,7 +202,7 @@ void pictureLoadCompletion() {
 #endif
 }
 
-// PictureRequestAnswer refused: conver.*lambda.*BoundStep<void\(std::shared_ptr<constImage>\)>
+// PictureRequestAnswer refused: conver.*lambda.*BoundStep<void\(.*shared_ptr<constImage>\)>
 void pictureRequestAnswer() {
     const auto view = std::make_shared<sys::ImageView>();
 #ifdef SHAPE_PictureRequestAnswer
@@ -213,7 +213,7 @@ void pictureRequestAnswer() {
 #endif
 }
 
-// PictureDownloadAnswer refused: conver.*lambda.*BoundStep<void\(std::shared_ptr<constImage>,.*bool
+// PictureDownloadAnswer refused: conver.*lambda.*BoundStep<void\(.*shared_ptr<constImage>,.*bool
 void pictureDownloadAnswer() {
     const auto answer = [](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType,
                            bool, const std::string&) {};
