@@ -1,6 +1,7 @@
 #include "account/ModifyUserInfoVC.h"
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/SignInLook.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -181,13 +182,14 @@ void ModifyUserInfoVC::initializeData() {
     const auto user = UserCenter::sharedInstance().currentUserInfo();
     if (user && !user->avatarUrl().empty()) {
         const std::weak_ptr<ModifyUserInfoVC> weakSelf = sys::sharedFrom(this);
-        sys::setImageWithURL(imageView_, imageUrlAdjustWithType(user->avatarUrl(), 3),
-                             sys::Image::named("icon_avatar_add"), sys::ImageDownloadOptions::None,
-                             [weakSelf](sys::ImagePtr image, const std::optional<sys::Error>& error,
-                                        sys::ImageCacheType, const std::string&) {
-                                 const auto self = weakSelf.lock();
-                                 if (self && !error && image) self->image_ = image;
-                             });
+        sys::setImageWithURL(
+            imageView_, imageUrlAdjustWithType(user->avatarUrl(), 3),
+            sys::Image::named("icon_avatar_add"), sys::ImageDownloadOptions::None,
+            inSession([weakSelf](sys::ImagePtr image, const std::optional<sys::Error>& error,
+                                 sys::ImageCacheType, const std::string&) {
+                const auto self = weakSelf.lock();
+                if (self && !error && image) self->image_ = image;
+            }));
         avatarLabel_->setHidden(true);
     }
     if (user && !user->nickName().empty()) textField_->setText(user->nickName());

@@ -7,7 +7,10 @@
 
 #include "account/AccountTestSupport.h"
 #include "account/LoginVC.h"
+#include "account/SessionCases.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
+#include "platform/net/ImageDownloader.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "shell/XAuthSign.h"
@@ -149,6 +152,37 @@ TEST_F(BasicProfileTest, KnownAvatarAndNicknameNeedOnlyAGender) {
     service.reply("POST", "/api/user/edit", edited("\"0\""));
     EXPECT_TRUE(confirmAndSendAvatar(screen)) << "the downloaded avatar goes up like a picked one";
     EXPECT_EQ(topScreen()->className(), "GoddessStyleVC");
+}
+
+// His avatar, downloaded to go up as his picture, is kept only while the session that asked for
+// it stands: one that comes after he signed out is nobody's picture to send.
+TEST_F(BasicProfileTest, AnAvatarThatComesAfterItsSessionEndedIsNotKept) {
+    const auto jpeg = sys::Image::blank({20, 20}, 1, sys::Color::rgb255(0, 120, 0))->jpegData(0.9);
+    int round = 0;
+    for (const accounttest::SessionCase& c : accounttest::sessionCases(
+             [] { signIn(R"({"uid": "3002", "token": "t-3002", "isFirst": "1"})"); })) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/me" + std::to_string(++round) + ".jpg";
+        service.reply("GET", path + "-w190", std::string(jpeg.begin(), jpeg.end()), 200,
+                      "image/jpeg");
+        service.hold("GET", path + "-w190");
+        const auto screen =
+            open(R"({"uid": "3001", "token": "t-3001", "isFirst": "1", "avatar": ")" +
+                 service.baseUrl() + path + R"("})");
+        ASSERT_TRUE(waitFor([&] { return service.waiting("GET", path + "-w190") == 1; }));
+        c.meanwhile();
+        service.release("GET", path + "-w190");
+        bool done = false;
+        sys::ImageDownloader::shared().downloadImage(
+            service.baseUrl() + path + "-w190", sys::ImageDownloadOptions::RetryFailed,
+            sys::unbound([&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType,
+                             bool, const std::string&) { done = true; }));
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        settle();
+        EXPECT_EQ(screen->image() != nullptr, c.stands);
+        UserCenter::sharedInstance().logout();
+        settle();
+    }
 }
 
 TEST_F(BasicProfileTest, AnUnexpectedGenderGoesOnAsAGoddess) {

@@ -27,8 +27,8 @@ public:
     // `step` bound to this session: it runs only while the session stands. A delayed send, a
     // poll or a timer's tick that a session schedules through it does nothing once the session
     // has ended, whoever forgets to check.
-    // The run loop, a timer, a worker queue, a kit, a player and the picture library take
-    // nothing else (or a lastingAnswer).
+    // The run loop, a timer, a worker queue, a kit, a player, the picture library and the
+    // picture loader take nothing else (or a lastingAnswer).
     template <class Step>
     auto bind(Step step) const {
         return sys::Bound(sys::StepKey(),

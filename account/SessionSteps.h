@@ -11,12 +11,13 @@
 
 // What a session starts for later acts only while that session stands. Past the request
 // engine, the app's folders schedule a delayed step or a timer, queue a worker's task, send a
-// request or hand a kit, a player or the picture library its answer only through this header:
-// each is bound to the session it was made under, unless it names by `LastingStep` why it
-// outlives it. The platform's calls take only a `sys::BoundStep`, which nothing else makes, so
-// the compiler refuses any other way; the suite's SessionRuleCheck
-// (scripts/check_session_rule.py) covers what it cannot see: a thread of the app's own and a
-// raw client of the network.
+// request or hand a kit, a player, the picture library or the picture loader its answer only
+// through this header: each is bound to the session it was made under, unless it names by
+// `LastingStep` why it outlives it. The platform's calls take only a `sys::BoundStep`, which
+// nothing else makes by name, so the compiler refuses the ordinary other ways; the suite's
+// SessionRuleCheck (scripts/check_session_rule.py) reads what it cannot see: a thread of the
+// app's own and a raw client of the network. What gets past both is named in
+// docs/ARCHITECTURE.md ("What neither holds").
 
 // The steps that outlive the session they were made under, each for its own reason. With
 // `LastingRequest` this is the one list of what a logout or another sign-in does not end.
@@ -61,8 +62,9 @@ std::shared_ptr<sys::Timer> timerInSession(double interval, bool repeats,
 void postLasting(LastingStep why, std::function<void()> step);
 sys::RunLoop::TaskId postAfterLasting(LastingStep why, double seconds, std::function<void()> step);
 
-// A kit's, a player's or the picture library's answer, or a worker queue's task, bound to the
-// session now (from a worker thread: `session.bind(answer)` with the session it began under).
+// A kit's, a player's, the picture library's or a picture load's answer, or a worker queue's
+// task, bound to the session now (from a worker thread: `session.bind(answer)` with the
+// session it began under).
 template <class Answer>
 auto inSession(Answer answer) {
     return Session::current().bind(std::move(answer));

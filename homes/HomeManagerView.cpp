@@ -123,8 +123,8 @@ void HomeManagerView::initializeData() {
 
 void HomeManagerView::observeOnMain(const char* name, void (HomeManagerView::*handler)()) {
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    // Some posters run on background queues; the bar's views and the icon badge are only
-    // touched on the main run loop.
+    // The bar's views and the icon badge change on the main run loop's next turn, once whatever
+    // posted has finished, and only while the session it came under stands.
     sys::NotificationCenter::defaultCenter().addObserver(
         static_cast<const void*>(this), name, [weakSelf, handler](const sys::Notification&) {
             postInSession([weakSelf, handler] {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "account/UserCenter.h"
@@ -243,11 +242,10 @@ TEST_F(HomeManagerViewTest, SignedInTheBadgeIsTheUnreadCount) {
     }
 }
 
-TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBarOnTheMainLoop) {
+TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBarOnTheNextTurn) {
     const auto mens = MensManagerView::sharedInstance();
-    std::thread poster([] { sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW); });
-    poster.join();
-    EXPECT_TRUE(mens->redCircle()->isHidden()) << "nothing touched off the main loop";
+    sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
+    EXPECT_TRUE(mens->redCircle()->isHidden()) << "nothing touched within the post";
     loop().runUntilIdle();
     EXPECT_FALSE(mens->redCircle()->isHidden());
     EXPECT_EQ(mens->redCircle()->tag(), HomeTabIndexDressRoom);

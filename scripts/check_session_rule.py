@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Refuses, in the app's folders, what the compiler cannot see of the session rule.
 
-The run loop, timers, worker queues, the kits, the IM client, the players and the picture
-library take only a `sys::BoundStep`, which only a session's bind, lastingAnswer (account/
-SessionSteps.h) and the platform's own work make: the compiler refuses any other step there
-(testing/steprule). What is left for this check: a thread of the app's own (std::thread,
-std::jthread, std::async, pthread_create), which no platform call sees; a raw client of the
-network past the request engine (use InSessionHttpClient) and the engine's own client used past
-it with an unbound answer; and the doors around the type: the platform's raw-step header
+The run loop, timers, worker queues, the kits, the IM client, the players, the picture library
+and the picture loader take only a `sys::BoundStep`, which only a session's bind, lastingAnswer
+(account/SessionSteps.h) and the platform's own work make by name: the compiler refuses the
+ordinary other steps there (testing/steprule). What is left for this check, read from the text
+by name: a thread of the app's own spelled std::thread, std::jthread, std::async or
+pthread_create, which no platform call sees; a raw client of the network past the request
+engine (use InSessionHttpClient) and the engine's own client used past it with an unbound
+answer; and the doors around the type: the platform's raw-step header
 (platform/foundation/UnboundStep.h, sys::unbound, sys::UnboundSteps) outside tests, the key
 (sys::StepKey) anywhere but account/Session.h, and a second class named `Session` (the one
-the platform lets vouch for a step). Prints "file:line: what" for each and
-exits 1 when there is any.
+the platform lets vouch for a step). A shape that names none of these (a key bit_cast into
+being without its name, `thread(...)` after `using namespace std`) passes: docs/ARCHITECTURE.md
+lists them ("What neither holds"). Prints "file:line: what" for each and exits 1 when there is
+any.
 
     check_session_rule.py [ROOT]        the tree at ROOT (default: this script's repository)
 """
@@ -39,7 +42,8 @@ UNBOUND_HEADER = re.compile(r"#\s*include\s*[\"<]platform/foundation/UnboundStep
 # a definition of the maker included.
 UNBOUND_NAME = re.compile(r"\b(unbound|UnboundSteps)\b")
 # The key itself: only the one class that vouches for a step names it. Whatever else names it
-# could copy one into being (std::bit_cast), which no access rule stops.
+# could copy one into being (std::bit_cast), which no access rule stops; a copy that never
+# names it is not read here.
 STEP_KEY = re.compile(r"\bStepKey\b")
 SESSION_CLASS = re.compile(r"\b(class|struct)\s+Session\b\s*(final\b\s*)?[{:]")
 # Any client of the network but the engine's; shutting all of them down at the end is no

@@ -49,8 +49,9 @@ PushManager::~PushManager() {
 void PushManager::setupPushWithOptions(const sys::Value& launchOptions) {
     auto& center = sys::NotificationCenter::defaultCenter();
     const std::weak_ptr<PushManager> weak = weak_from_this();
-    // The client posts on its own thread: every observer hops to the main run loop.
-    const auto onMain = [weak](void (*handle)(PushManager&, const sys::Notification&)) {
+    // Each is handled on the main run loop's next turn, once whatever posted it has finished
+    // (a sign-in, for the login), and only while the session it came under stands.
+    const auto nextTurn = [weak](void (*handle)(PushManager&, const sys::Notification&)) {
         return [weak, handle](const sys::Notification& notification) {
             postInSession([weak, handle, notification] {
                 if (const auto self = weak.lock()) handle(*self, notification);
@@ -58,15 +59,15 @@ void PushManager::setupPushWithOptions(const sys::Value& launchOptions) {
         };
     };
     center.addObserver(weak, sys::kPushServiceDidReceiveMessageNotification,
-                       onMain([](PushManager& self, const sys::Notification& notification) {
+                       nextTurn([](PushManager& self, const sys::Notification& notification) {
                            self.networkDidReceiveMessage(notification);
                        }));
     center.addObserver(weak, sys::kPushServiceDidSetupNotification,
-                       onMain([](PushManager& self, const sys::Notification&) {
+                       nextTurn([](PushManager& self, const sys::Notification&) {
                            self.networkDidRegidterNotification();
                        }));
     center.addObserver(weak, UserCenterLoginNotification,
-                       onMain([](PushManager& self, const sys::Notification&) {
+                       nextTurn([](PushManager& self, const sys::Notification&) {
                            self.networkDidRegidterNotification();
                        }));
 

@@ -14,6 +14,7 @@
 #include "chat/SmsListVC.h"
 #include "goods/catalogue/GoodsCategory_second.h"
 #include "homes/GoddessProfileVC.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/net/ImageDownloader.h"
@@ -467,8 +468,8 @@ TEST_F(CallManagerTest, TheEndedSummonsGoddessNeverComesBackOnTheIdleButton) {
         bool avatarDone = false;
         sys::ImageDownloader::shared().downloadImage(
             service.baseUrl() + avatar, sys::ImageDownloadOptions::RetryFailed,
-            [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
-                const std::string&) { avatarDone = true; });
+            sys::unbound([&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType,
+                             bool, const std::string&) { avatarDone = true; }));
         ASSERT_TRUE(loop().runUntil([&] { return avatarDone; }));
         loop().runUntilIdle();
 

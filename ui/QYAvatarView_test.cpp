@@ -9,6 +9,7 @@
 #include "account/UserInfo.h"
 #include "homes/GoddessProfileVC.h"
 #include "homes/NormalUserProfileVC.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/EventDispatch.h"
@@ -180,8 +181,8 @@ TEST_F(AvatarViewsTest, AClearedLikerAvatarStaysClearedWhenTheEarlierPictureCome
     bool delivered = false;
     sys::ImageDownloader::shared().downloadImage(
         service.baseUrl() + "/a.png", sys::ImageDownloadOptions::None,
-        [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
-            const std::string&) { delivered = true; });
+        sys::unbound([&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
+                         const std::string&) { delivered = true; }));
     ASSERT_TRUE(loop().runUntil([&] { return delivered; }));
     loop().runUntilIdle();
     EXPECT_EQ(column->avatars()[0]->image(), nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/SessionSteps.h"
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/Path.h"
 
@@ -47,15 +48,24 @@ void QYCircleImageView::setImageWithUrl(const std::string& url, sys::ImagePtr pl
     setImage(std::move(placeHolder));
     if (url.empty()) return;
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    const auto self = [weakSelf] {
+        return std::static_pointer_cast<QYCircleImageView>(weakSelf.lock());
+    };
+    // A picture that comes once the session it was asked under has ended shows nothing: the
+    // load only ends.
     const auto download = sys::ImageDownloader::shared().downloadImage(
         url, sys::ImageDownloadOptions::RetryFailed,
-        [weakSelf](sys::ImagePtr image, const std::optional<sys::Error>& error, sys::ImageCacheType,
+        inSession(
+            [self](sys::ImagePtr image, const std::optional<sys::Error>& error, sys::ImageCacheType,
                    bool finished, const std::string&) {
-            const auto self = std::static_pointer_cast<QYCircleImageView>(weakSelf.lock());
-            if (!self) return;
-            self->load_.arrived();
-            if (!error && finished && image) self->setImage(std::move(image));
-        });
+                const auto view = self();
+                if (!view) return;
+                view->load_.arrived();
+                if (!error && finished && image) view->setImage(std::move(image));
+            },
+            [self](auto&&...) {
+                if (const auto view = self()) view->load_.arrived();
+            }));
     if (!download->isFinished()) load_.follow([download] { download->cancel(); });
 }
 

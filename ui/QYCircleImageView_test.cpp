@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "account/SessionCases.h"
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/ImageProcessing.h"
 #include "testing/FakeService.h"
@@ -142,11 +146,43 @@ TEST_F(QYCircleImageViewTest, AReusedAvatarShowsOnlyWhatWasSetLast) {
         bool firstDone = false;
         sys::ImageDownloader::shared().downloadImage(
             url(first), sys::ImageDownloadOptions::RetryFailed,
-            [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
-                const std::string&) { firstDone = true; });
+            sys::unbound([&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType,
+                             bool, const std::string&) { firstDone = true; }));
         ASSERT_TRUE(loop().runUntil([&] { return firstDone; }));
         loop().runUntilIdle();
         EXPECT_EQ(view->image()->size(), (sys::Size{9, 9}));
+    }
+}
+
+// A round avatar asked under one man's session shows nothing once that session has ended: his
+// picture never comes into a view that outlived his session, before the next person's eyes.
+TEST_F(QYCircleImageViewTest, APictureThatComesAfterItsSessionEndedShowsNothing) {
+    const auto signIn = [](const std::string& uid) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(uid);
+        UserCenter::sharedInstance().saveCurrentUser(user);
+    };
+    int round = 0;
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn("1002"); })) {
+        SCOPED_TRACE(c.name);
+        signIn("1001");
+        const std::string path = "/his" + std::to_string(++round) + ".png";
+        servePng(path, 5);
+        service.hold("GET", path);
+        const auto view = sys::View::make<QYCircleImageView>(20.0);
+        view->setImageWithUrl(url(path), nullptr);
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", path) == 1; }));
+        c.meanwhile();
+        service.release("GET", path);
+        bool done = false;
+        sys::ImageDownloader::shared().downloadImage(
+            url(path), sys::ImageDownloadOptions::RetryFailed,
+            sys::unbound([&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType,
+                             bool, const std::string&) { done = true; }));
+        ASSERT_TRUE(loop().runUntil([&] { return done; }));
+        loop().runUntilIdle();
+        EXPECT_EQ(view->image() != nullptr, c.stands);
+        UserCenter::sharedInstance().logout();
     }
 }
 

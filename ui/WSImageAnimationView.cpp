@@ -35,11 +35,11 @@ void WSImageAnimationView::startDownloads() {
     for (const std::string& url : urls_) {
         downloads_.push_back(sys::ImageDownloader::shared().downloadImage(
             imageUrlAdjustWithType(url, kWidth640), sys::ImageDownloadOptions::RetryFailed,
-            [weakSelf](sys::ImagePtr image, const std::optional<sys::Error>& error,
-                       sys::ImageCacheType, bool finished, const std::string&) {
+            inSession([weakSelf](sys::ImagePtr image, const std::optional<sys::Error>& error,
+                                 sys::ImageCacheType, bool finished, const std::string&) {
                 const auto self = std::static_pointer_cast<WSImageAnimationView>(weakSelf.lock());
                 if (self && !error && finished && image) self->downloaded(std::move(image));
-            }));
+            })));
     }
 }
 

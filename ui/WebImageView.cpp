@@ -1,5 +1,6 @@
 #include "ui/WebImageView.h"
 
+#include "account/SessionSteps.h"
 #include "platform/uikit/ImageView.h"
 #include "ui/GlobalConfig.h"
 
@@ -44,14 +45,21 @@ void WebImageView::setImageUrl(std::optional<std::string> url) {
     if (!imageUrl_) return;
 
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    const auto self = [weakSelf] {
+        return std::static_pointer_cast<WebImageView>(weakSelf.lock());
+    };
+    // A picture that comes once the session it was asked under has ended shows nothing and
+    // tells the delegate nothing: the load only ends.
     const auto download = sys::ImageDownloader::shared().downloadImage(
         *imageUrl_, sys::ImageDownloadOptions::None,
-        [weakSelf](sys::ImagePtr image, const std::optional<sys::Error>& error, sys::ImageCacheType,
+        inSession(
+            [self](sys::ImagePtr image, const std::optional<sys::Error>& error, sys::ImageCacheType,
                    bool, const std::string&) {
-            if (const auto self = std::static_pointer_cast<WebImageView>(weakSelf.lock())) {
-                self->downloadFinished(std::move(image), error);
-            }
-        });
+                if (const auto view = self()) view->downloadFinished(std::move(image), error);
+            },
+            [self](auto&&...) {
+                if (const auto view = self()) view->imageView_->imageLoad().arrived();
+            }));
     // Followed by the picture's own view: whatever picture is set there meanwhile (a local one,
     // a placeholder) ends the download.
     if (!download->isFinished()) {

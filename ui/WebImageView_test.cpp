@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "account/SessionCases.h"
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Window.h"
@@ -48,8 +52,8 @@ protected:
         bool done = false;
         sys::ImageDownloader::shared().downloadImage(
             url(path), sys::ImageDownloadOptions::None,
-            [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
-                const std::string&) { done = true; });
+            sys::unbound([&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType,
+                             bool, const std::string&) { done = true; }));
         ASSERT_TRUE(loop().runUntil([&] { return done; }));
         loop().runUntilIdle();
     }
@@ -119,6 +123,38 @@ TEST_F(WebImageViewTest, ALocalPictureEndsTheDownloadOnItsWay) {
     waitForTransferOf("/slow.png");
     EXPECT_EQ(view->getImageView()->image()->size(), (sys::Size{5, 5}));
     EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "start", "success"}));
+}
+
+// A download asked under one man's session tells nothing once that session has ended: no
+// picture, no success or failure for the delegate to act on; the cover stays.
+TEST_F(WebImageViewTest, ADownloadThatComesAfterItsSessionEndedTellsNothing) {
+    const auto signIn = [](const std::string& uid) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(uid);
+        UserCenter::sharedInstance().saveCurrentUser(user);
+    };
+    int round = 0;
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn("1002"); })) {
+        SCOPED_TRACE(c.name);
+        signIn("1001");
+        listener->events.clear();
+        const std::string path = "/his" + std::to_string(++round) + ".png";
+        servePng(path, 4, 4);
+        service.hold("GET", path);
+        view->setImageUrl(url(path));
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", path) == 1; }));
+        c.meanwhile();
+        service.release("GET", path);
+        waitForTransferOf(path);
+        const std::vector<std::string> heard = c.stands
+                                                   ? std::vector<std::string>{"start", "success"}
+                                                   : std::vector<std::string>{"start"};
+        EXPECT_EQ(listener->events, heard);
+        EXPECT_EQ(view->getImageView()->image() != nullptr, c.stands);
+        EXPECT_EQ(coverShown(), !c.stands);
+        UserCenter::sharedInstance().logout();
+        view->setImage(nullptr);
+    }
 }
 
 TEST_F(WebImageViewTest, APlaceholderWithATextThatIsNoUrlShowsOnlyThePlaceholder) {

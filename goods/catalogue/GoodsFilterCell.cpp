@@ -1,5 +1,6 @@
 #include "goods/catalogue/GoodsFilterCell.h"
 
+#include "account/SessionSteps.h"
 #include "goods/catalogue/BrandModelItem.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Color.h"
@@ -65,12 +66,13 @@ void GoodsFilterCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     if (!brand->logo().empty()) {
         // The logo replaces the name once it has arrived.
         const std::weak_ptr<sys::Label> weakName = name;
-        sys::setImageWithURL(logo, brand->logo(), nullptr, sys::ImageDownloadOptions::RetryFailed,
-                             [weakName](sys::ImagePtr, const std::optional<sys::Error>& error,
-                                        sys::ImageCacheType, const std::string&) {
-                                 const auto label = weakName.lock();
-                                 if (label && !error) label->setHidden(true);
-                             });
+        sys::setImageWithURL(
+            logo, brand->logo(), nullptr, sys::ImageDownloadOptions::RetryFailed,
+            inSession([weakName](sys::ImagePtr, const std::optional<sys::Error>& error,
+                                 sys::ImageCacheType, const std::string&) {
+                const auto label = weakName.lock();
+                if (label && !error) label->setHidden(true);
+            }));
     }
     refreshSelectedStatusWithItem(item);
 }

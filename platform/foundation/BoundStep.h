@@ -14,8 +14,11 @@ struct UnboundSteps;
 
 // The proof that a step was made by someone who answers for how long it acts: the client's
 // `Session` (a step bound to a session, or one that names why it outlives it) and the
-// platform's own work (platform/foundation/UnboundStep.h). Nobody else can make one, so a bare
-// lambda, a std::bind result or anyone's own `bind` never becomes a `BoundStep`.
+// platform's own work (platform/foundation/UnboundStep.h). Nobody else can construct one, so a
+// bare lambda, a std::bind result or anyone's own `bind` never becomes a `BoundStep`. The key
+// is still empty and trivially copyable: a conversion that std::bit_casts one into being
+// without naming it gets past the compiler and the suite's text check alike
+// (docs/ARCHITECTURE.md, "What neither holds").
 class StepKey {
 private:
     constexpr StepKey() = default;
@@ -63,8 +66,8 @@ struct UnboundSteps {
     }
 };
 
-// What the run loop, a timer, a worker queue, a kit, a player or the picture library takes
-// to run later: a step that was bound (or, empty, no step at all).
+// What the run loop, a timer, a worker queue, a kit, a player, the picture library or the
+// picture loader takes to run later: a step that was bound (or, empty, no step at all).
 template <class Result, class... Args>
 class BoundStep<Result(Args...)> {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NoDestructor.h"
 
 namespace sys {
@@ -55,6 +56,9 @@ void NotificationCenter::removeObserver(const void* owner, std::string_view name
 
 void NotificationCenter::post(std::string_view name, std::shared_ptr<const void> object,
                               Value userInfo) {
+    if (checksThreadAffinity() && !isMainThread()) {
+        expectMainThread("the notification \"" + std::string(name) + "\" posted");
+    }
     const Notification note{std::string(name), std::move(object), std::move(userInfo)};
     std::vector<std::pair<ObserverId, std::shared_ptr<Callback>>> targets;
     {

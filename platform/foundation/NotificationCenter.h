@@ -19,8 +19,12 @@ struct Notification {
     Value userInfo;
 };
 
-// App-wide events by name. Posting is synchronous, on the posting thread, in the order the
-// observers were added. An observer whose owner has gone away is skipped and forgotten.
+// App-wide events by name. Posting is synchronous, in the order the observers were added, and
+// on the main thread only: observers update views and models, which live there. A worker hands
+// its news to the main run loop and posts from there; a post from any other thread ends the
+// process in the builds that check thread affinity (platform/foundation/MainThread.h), so a
+// missed hop fails its test. Observers may be added and removed from any thread. An observer
+// whose owner has gone away is skipped and forgotten.
 class NotificationCenter {
 public:
     using Callback = std::function<void(const Notification&)>;

@@ -1,8 +1,10 @@
 #include "platform/foundation/NotificationCenter.h"
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/foundation/MainThread.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -103,6 +105,19 @@ TEST_F(NotificationCenterTest, AnObserverMayPostFromItsCallback) {
     center().addObserver(&owner, "inner", record("inner"));
     center().post("outer");
     EXPECT_EQ(calls, (std::vector<std::string>{"outer", "inner"}));
+}
+
+// Its observers would run on the worker, beside the main thread's views and models: a build
+// that checks thread affinity ends the process at the post instead, naming the notification.
+TEST(NotificationCenterDeathTest, APostFromAWorkerThreadEndsTheProcess) {
+    if (!sys::checksThreadAffinity()) GTEST_SKIP() << "this build checks no thread affinity";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread worker([] { NotificationCenter::defaultCenter().post("FromAWorker"); });
+            worker.join();
+        },
+        "the notification \"FromAWorker\" posted off the main thread");
 }
 
 }  // namespace

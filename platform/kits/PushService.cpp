@@ -85,32 +85,22 @@ void PushService::finishSetup(std::string registrationID) {
         std::lock_guard lock(mutex_);
         registrationID_ = std::move(registrationID);
     }
-    postFromKitThread(kPushServiceDidSetupNotification, {});
+    postOnMainRunLoop(kPushServiceDidSetupNotification, {});
 }
 
 void PushService::deliverCustomMessage(Value extras) {
     if (KitDemoMode::isOn()) KitDemoMode::log("push service", "custom message received");
-    postFromKitThread(kPushServiceDidReceiveMessageNotification,
+    postOnMainRunLoop(kPushServiceDidReceiveMessageNotification,
                       Dictionary{{"extras", std::move(extras)}});
 }
 
-DispatchQueue* PushService::kitQueue(bool make) {
-    std::lock_guard lock(queueMutex_);
-    // Made when the service first posts: setting the service up starts no thread.
-    if (!queue_ && make) queue_ = std::make_unique<DispatchQueue>();
-    return queue_.get();
-}
-
-void PushService::postFromKitThread(const char* name, Value userInfo) {
-    DispatchQueue* queue = kitQueue(true);
-    queue->async(unbound([name, userInfo = std::move(userInfo)] {
+void PushService::postOnMainRunLoop(const char* name, Value userInfo) {
+    RunLoop::main().post(unbound([name, userInfo = std::move(userInfo)] {
         NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
     }));
-    queue->waitUntilIdle();
 }
 
 void PushService::resetForTesting() {
-    if (DispatchQueue* queue = kitQueue(false)) queue->waitUntilIdle();
     std::lock_guard lock(mutex_);
     started_ = false;
     launchOptions_ = Value();

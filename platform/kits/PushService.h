@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -10,15 +9,14 @@
 
 namespace sys {
 
-class DispatchQueue;
-
 // The push service's client kit: started once with the launch options and the app key, it is
 // given the device token, gets a registration id from the service (announced by
 // kPushServiceDidSetupNotification) and delivers custom messages
-// (kPushServiceDidReceiveMessageNotification, user info {"extras": {...}}). Both notifications
-// are posted on the kit's own thread, as the service's client does; observers hop to the main
-// thread themselves. This implementation records what the app asked; tests (and the demo)
-// play the service with finishSetup() and deliverCustomMessage().
+// (kPushServiceDidReceiveMessageNotification, user info {"extras": {...}}). The service's
+// client hears both on a thread of its own; the kit hands them to the main run loop at its
+// edge and posts them there, where every notification is posted. This implementation records
+// what the app asked; tests (and the demo) play the service with finishSetup() and
+// deliverCustomMessage().
 inline constexpr const char* kPushServiceDidSetupNotification = "PushServiceDidSetupNotification";
 inline constexpr const char* kPushServiceDidReceiveMessageNotification =
     "PushServiceDidReceiveMessageNotification";
@@ -45,8 +43,8 @@ public:
     void handleRemoteNotification(const Value& payload);
     std::vector<Value> handledNotifications() const;
 
-    // ---- The service's side. Each posts its notification from the kit's thread and returns
-    // once it has been delivered.
+    // ---- The service's side, from any thread. Each posts its notification on the main run
+    // loop's next turn.
     void finishSetup(std::string registrationID);
     void deliverCustomMessage(Value extras);
 
@@ -55,9 +53,7 @@ public:
 private:
     PushService();
     ~PushService();
-    void postFromKitThread(const char* name, Value userInfo);
-    // The kit's thread; none before the first post unless `make`.
-    DispatchQueue* kitQueue(bool make);
+    static void postOnMainRunLoop(const char* name, Value userInfo);
     bool hasAppKey() const;
 
     mutable std::mutex mutex_;
@@ -67,8 +63,6 @@ private:
     Data deviceToken_;
     std::string registrationID_;
     std::vector<Value> handled_;
-    std::mutex queueMutex_;
-    std::unique_ptr<DispatchQueue> queue_;  // guarded by queueMutex_
 };
 
 }  // namespace sys

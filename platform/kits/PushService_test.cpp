@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/KitDemoMode.h"
@@ -15,7 +16,9 @@ protected:
     static sys::PushService& push() { return sys::PushService::shared(); }
 };
 
-TEST_F(PushServiceTest, RecordsWhatTheAppAskedAndPostsOnItsOwnThread) {
+// The service answers on a thread of its own; the app hears it on the main run loop, as every
+// notification.
+TEST_F(PushServiceTest, RecordsWhatTheAppAskedAndPostsOnTheMainRunLoop) {
     push().setup(sys::Dictionary{{"k", 1}}, "key");
     push().registerDeviceToken({0xab, 0xcd});
     push().handleRemoteNotification(sys::Dictionary{{"source", "vexro"}});
@@ -24,18 +27,26 @@ TEST_F(PushServiceTest, RecordsWhatTheAppAskedAndPostsOnItsOwnThread) {
     EXPECT_EQ(push().handledNotifications().size(), 1u);
     EXPECT_EQ(push().registrationID(), "");
 
-    std::thread::id postedOn;
+    std::vector<std::thread::id> postedOn;
     sys::Value extras;
     auto& center = sys::NotificationCenter::defaultCenter();
-    center.addObserver(this, sys::kPushServiceDidSetupNotification,
-                       [&](const sys::Notification&) { postedOn = std::this_thread::get_id(); });
+    center.addObserver(this, sys::kPushServiceDidSetupNotification, [&](const sys::Notification&) {
+        postedOn.push_back(std::this_thread::get_id());
+    });
     center.addObserver(this, sys::kPushServiceDidReceiveMessageNotification,
-                       [&](const sys::Notification& n) { extras = n.userInfo["extras"]; });
-    push().finishSetup("rid-1");
+                       [&](const sys::Notification& n) {
+                           postedOn.push_back(std::this_thread::get_id());
+                           extras = n.userInfo["extras"];
+                       });
+    std::thread service([] {
+        push().finishSetup("rid-1");
+        push().deliverCustomMessage(sys::Dictionary{{"type", "5"}});
+    });
+    service.join();
     EXPECT_EQ(push().registrationID(), "rid-1");
-    EXPECT_NE(postedOn, std::thread::id());
-    EXPECT_NE(postedOn, std::this_thread::get_id()) << "the client's own thread";
-    push().deliverCustomMessage(sys::Dictionary{{"type", "5"}});
+    EXPECT_TRUE(postedOn.empty()) << "heard on the main run loop's next turn";
+    loop().runUntilIdle();
+    EXPECT_EQ(postedOn, std::vector<std::thread::id>(2, std::this_thread::get_id()));
     EXPECT_EQ(extras["type"].asString(), "5");
 }
 

@@ -306,7 +306,7 @@ void ImageCache::onDiskQueueAndWait(const std::function<void()>& task) {
 }
 
 void ImageCache::finishOnMain(Completion completion) {
-    if (completion) RunLoop::main().post(unbound(std::move(completion)));
+    if (completion) RunLoop::main().post(std::move(completion));
 }
 
 }  // namespace sys

@@ -29,10 +29,12 @@ enum class ImageCacheType { None, Disk, Memory };
 // key's name is a miss, and the downloaded picture is written over it.
 //
 // Memory and the limits may be used from any thread; completions arrive on the main run loop.
+// A completion is a `BoundStep`, like every answer that comes later: the app binds it to its
+// session (account/SessionSteps.h).
 class ImageCache {
 public:
-    using Completion = std::function<void()>;
-    using QueryCompletion = std::function<void(ImagePtr image, ImageCacheType cacheType)>;
+    using Completion = BoundStep<void()>;
+    using QueryCompletion = BoundStep<void(ImagePtr image, ImageCacheType cacheType)>;
 
     static constexpr double kDefaultMaxCacheAge = 7 * 24 * 60 * 60;
     static constexpr const char* kDirectoryName = "com.drapolix.ImageCache";

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -29,7 +30,7 @@ protected:
 
     void runToEnd(void (ImageCache::*operation)(ImageCache::Completion)) {
         bool done = false;
-        (cache().*operation)([&] { done = true; });
+        (cache().*operation)(unbound([&] { done = true; }));
         ASSERT_TRUE(loop().runUntil([&] { return done; }));
     }
 };
@@ -106,20 +107,20 @@ TEST_F(ImageCacheTest, QueryAnswersFromMemoryFirstThenFromDiskAndPromotes) {
     cache().storeImage(image, image->pngData(), "http://host/a.png");
 
     std::optional<ImageCacheType> type;
-    cache().queryDiskCache("http://host/a.png", [&](ImagePtr found, ImageCacheType t) {
-        EXPECT_EQ(found, image);
-        type = t;
-    });
+    cache().queryDiskCache("http://host/a.png", unbound([&](ImagePtr found, ImageCacheType t) {
+                               EXPECT_EQ(found, image);
+                               type = t;
+                           }));
     EXPECT_EQ(type, ImageCacheType::Memory);  // before the call returned
 
     cache().clearMemory();
     EXPECT_FALSE(cache().imageFromMemoryCache("http://host/a.png"));
     ImagePtr fromDisk;
     type.reset();
-    cache().queryDiskCache("http://host/a.png", [&](ImagePtr found, ImageCacheType t) {
-        fromDisk = found;
-        type = t;
-    });
+    cache().queryDiskCache("http://host/a.png", unbound([&](ImagePtr found, ImageCacheType t) {
+                               fromDisk = found;
+                               type = t;
+                           }));
     ASSERT_TRUE(loop().runUntil([&] { return type.has_value(); }));
     EXPECT_EQ(type, ImageCacheType::Disk);
     ASSERT_TRUE(fromDisk);
@@ -127,10 +128,11 @@ TEST_F(ImageCacheTest, QueryAnswersFromMemoryFirstThenFromDiskAndPromotes) {
     EXPECT_EQ(cache().imageFromMemoryCache("http://host/a.png"), fromDisk);
 
     type.reset();
-    cache().queryDiskCache("http://host/missing.png", [&](ImagePtr found, ImageCacheType t) {
-        EXPECT_FALSE(found);
-        type = t;
-    });
+    cache().queryDiskCache("http://host/missing.png",
+                           unbound([&](ImagePtr found, ImageCacheType t) {
+                               EXPECT_FALSE(found);
+                               type = t;
+                           }));
     ASSERT_TRUE(loop().runUntil([&] { return type.has_value(); }));
     EXPECT_EQ(type, ImageCacheType::None);
 }

@@ -208,8 +208,9 @@ std::shared_ptr<ImageDownloader::Operation> ImageDownloader::downloadImage(
         return operation;
     }
     ImageCache::shared().queryDiskCache(
-        url, [weak = std::weak_ptr<State>(state_), operation, options,
-              completion = std::move(completion)](ImagePtr image, ImageCacheType cacheType) {
+        url,
+        unbound([weak = std::weak_ptr<State>(state_), operation, options,
+                 completion = std::move(completion)](ImagePtr image, ImageCacheType cacheType) {
             auto state = weak.lock();
             if (!state || operation->isCancelled()) return;
             if (image) {
@@ -217,7 +218,7 @@ std::shared_ptr<ImageDownloader::Operation> ImageDownloader::downloadImage(
             } else {
                 state->join(operation, options, completion);
             }
-        });
+        }));
     return operation;
 }
 

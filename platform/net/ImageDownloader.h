@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Error.h"
 #include "platform/net/ImageCache.h"
 #include "platform/uikit/Image.h"
@@ -37,7 +38,9 @@ constexpr bool hasOption(ImageDownloadOptions options, ImageDownloadOptions opti
 //
 // Main thread only. Memory hits and refusals (an empty URL, a URL that failed before)
 // complete before downloadImage returns; everything else completes later on the main run loop.
-// A cancelled operation never completes.
+// A cancelled operation never completes. The completion is a `BoundStep`: the app's is bound to
+// the session the download began under (account/SessionSteps.h), so a picture that comes after
+// that session reaches nobody.
 class ImageDownloader {
 public:
     // The error code of a URL refused because it failed before. Other failures carry
@@ -45,8 +48,8 @@ public:
     static constexpr std::int64_t kErrorFailedBefore = -1100;
 
     using Completion =
-        std::function<void(ImagePtr image, const std::optional<Error>& error,
-                           ImageCacheType cacheType, bool finished, const std::string& url)>;
+        BoundStep<void(ImagePtr image, const std::optional<Error>& error, ImageCacheType cacheType,
+                       bool finished, const std::string& url)>;
 
     // One caller's request.
     class Operation {

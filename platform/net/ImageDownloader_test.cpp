@@ -9,6 +9,7 @@
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/net/HttpOperation.h"
 #include "testing/FakeService.h"
 #include "testing/PlantedFiles.h"
@@ -37,15 +38,15 @@ struct Outcome {
     std::string url;
 
     ImageDownloader::Completion completion() {
-        return [this](ImagePtr i, const std::optional<Error>& e, ImageCacheType t, bool f,
-                      const std::string& u) {
+        return unbound([this](ImagePtr i, const std::optional<Error>& e, ImageCacheType t, bool f,
+                              const std::string& u) {
             ++calls;
             image = std::move(i);
             error = e;
             cacheType = t;
             finished = f;
             url = u;
-        };
+        });
     }
 };
 

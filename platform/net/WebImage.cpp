@@ -6,6 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/net/HttpClient.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 
@@ -96,11 +97,12 @@ void load(const std::shared_ptr<ViewType>& view, const std::string& url, ImagePt
     show(*view, std::move(placeholder));
     LoadIndicators::sharedInstance().start(view);
     std::weak_ptr<ViewType> weak = view;
+    // The view's own picture comes whoever is signed in; the completion is bound by its maker.
     auto operation = ImageDownloader::shared().downloadImage(
         url, options,
-        [weak, slotOf, show, completion = std::move(completion)](
-            ImagePtr image, const std::optional<Error>& error, ImageCacheType cacheType,
-            bool finished, const std::string& loadedUrl) {
+        unbound([weak, slotOf, show, completion = std::move(completion)](
+                    ImagePtr image, const std::optional<Error>& error, ImageCacheType cacheType,
+                    bool finished, const std::string& loadedUrl) {
             auto target = weak.lock();
             if (!target) return;
             slotOf(*target).arrived();
@@ -110,7 +112,7 @@ void load(const std::shared_ptr<ViewType>& view, const std::string& url, ImagePt
                 target->setNeedsLayout();
             }
             if (completion && finished) completion(image, error, cacheType, loadedUrl);
-        });
+        }));
     if (operation->isFinished()) return;
     slotOf(*view).follow([operation, weak] {
         operation->cancel();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Error.h"
 #include "platform/net/HttpImageCache.h"
 #include "platform/net/ImageCache.h"
@@ -22,9 +23,12 @@ namespace sys {
 // same view (for a button: the same state and kind of image), or any picture set there
 // meanwhile (setImage), cancels it, and neither its picture nor its completion then arrives.
 // The completion runs on the main thread, only while the view exists, after the picture is
-// shown. Main thread only.
-using WebImageCompletion = std::function<void(ImagePtr image, const std::optional<Error>& error,
-                                              ImageCacheType cacheType, const std::string& url)>;
+// shown. It is a `BoundStep`, like every answer that comes later: the app binds it to the
+// session the load began under (account/SessionSteps.h), so once that session has ended it
+// does nothing; the picture still comes into the view, which the window lets go of when the
+// session ends. Main thread only.
+using WebImageCompletion = BoundStep<void(ImagePtr image, const std::optional<Error>& error,
+                                          ImageCacheType cacheType, const std::string& url)>;
 
 void setImageWithURL(const std::shared_ptr<ImageView>& imageView, const std::string& url,
                      ImagePtr placeholder = nullptr,
@@ -51,9 +55,10 @@ void cancelBackgroundImageLoadForState(Button& button, ControlState state);
 // otherwise the placeholder shows (none clears the picture) until the download arrives, which
 // is handed to the cache. With a success block the caller shows the picture itself. It is the
 // view's load like one of setImageWithURL: a new load of the view or a picture set meanwhile
-// cancels it, and its picture and blocks then never arrive. Main thread.
-using HttpImageSuccess = std::function<void(ImagePtr image)>;
-using HttpImageFailure = std::function<void(const Error& error)>;
+// cancels it, and its picture and blocks then never arrive. The blocks are bound steps, as
+// above. Main thread.
+using HttpImageSuccess = BoundStep<void(ImagePtr image)>;
+using HttpImageFailure = BoundStep<void(const Error& error)>;
 void setImageWithURLRequest(const std::shared_ptr<ImageView>& imageView, const URLRequest& request,
                             ImagePtr placeholder = nullptr, HttpImageSuccess success = nullptr,
                             HttpImageFailure failure = nullptr);

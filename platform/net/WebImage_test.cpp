@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/net/HttpOperation.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "testing/FakeService.h"
@@ -30,13 +31,13 @@ struct WebImageOutcome {
     ImageCacheType cacheType = ImageCacheType::None;
 
     WebImageCompletion completion() {
-        return [this](ImagePtr i, const std::optional<Error>& e, ImageCacheType t,
-                      const std::string&) {
+        return unbound([this](ImagePtr i, const std::optional<Error>& e, ImageCacheType t,
+                              const std::string&) {
             ++calls;
             image = std::move(i);
             error = e;
             cacheType = t;
-        };
+        });
     }
 };
 
@@ -63,9 +64,8 @@ protected:
         bool done = false;
         ImageDownloader::shared().downloadImage(
             url(path), ImageDownloadOptions::RetryFailed,
-            [&](ImagePtr, const std::optional<Error>&, ImageCacheType, bool, const std::string&) {
-                done = true;
-            });
+            unbound([&](ImagePtr, const std::optional<Error>&, ImageCacheType, bool,
+                        const std::string&) { done = true; }));
         ASSERT_TRUE(loop().runUntil([&] { return done; }));
     }
 
@@ -248,7 +248,7 @@ TEST_F(WebImageTest, ANewHttpLoadOfTheViewDropsTheEarlierPicture) {
     auto view = std::make_shared<ImageView>();
     int failures = 0;
     setImageWithURLRequest(view, {url("/old.png")}, nullptr, nullptr,
-                           [&](const Error&) { ++failures; });
+                           unbound([&](const Error&) { ++failures; }));
     ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/old.png") == 1; }));
     setImageWithURLRequest(view, {url("/new.png")});
     ASSERT_TRUE(loop().runUntil([&] { return view->image() != nullptr; }));
@@ -264,7 +264,7 @@ TEST_F(WebImageTest, AnHttpLoadThatIsNoPictureFails) {
     auto view = std::make_shared<ImageView>();
     std::optional<Error> failure;
     setImageWithURLRequest(view, {url("/page")}, placeholder, nullptr,
-                           [&](const Error& error) { failure = error; });
+                           unbound([&](const Error& error) { failure = error; }));
     ASSERT_TRUE(loop().runUntil([&] { return failure.has_value(); }));
     EXPECT_EQ(failure->code, HttpErrorCode::kCannotDecode);
     EXPECT_EQ(view->image(), placeholder);

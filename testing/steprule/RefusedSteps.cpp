@@ -24,6 +24,9 @@
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDeviceService.h"
 #include "platform/media/AudioSession.h"
+#include "platform/net/ImageCache.h"
+#include "platform/net/ImageDownloader.h"
+#include "platform/net/WebImage.h"
 #include "platform/uikit/PhotoLibrary.h"
 
 // ForgedUnboundSteps refused: redefinitionof(struct)?UnboundSteps
@@ -185,6 +188,53 @@ void pictureLibraryAnswer() {
 #endif
 }
 
+// PictureLoadCompletion refused: nomatchingfunctionforcalltosetImageWithURL
+void pictureLoadCompletion() {
+    const auto done = [](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType,
+                         const std::string&) {};
+    const auto view = std::make_shared<sys::ImageView>();
+#ifdef SHAPE_PictureLoadCompletion
+    sys::setImageWithURL(view, "http://127.0.0.1/a.png", nullptr, sys::ImageDownloadOptions::None,
+                         done);
+#else
+    sys::setImageWithURL(view, "http://127.0.0.1/a.png", nullptr, sys::ImageDownloadOptions::None,
+                         inSession(done));
+#endif
+}
+
+// PictureRequestAnswer refused: conver.*lambda.*BoundStep<void\(.*shared_ptr<constImage>\)>
+void pictureRequestAnswer() {
+    const auto view = std::make_shared<sys::ImageView>();
+#ifdef SHAPE_PictureRequestAnswer
+    sys::setImageWithURLRequest(view, {"http://127.0.0.1/a.png"}, nullptr, [](sys::ImagePtr) {});
+#else
+    sys::setImageWithURLRequest(view, {"http://127.0.0.1/a.png"}, nullptr,
+                                inSession([](sys::ImagePtr) {}));
+#endif
+}
+
+// PictureDownloadAnswer refused: conver.*lambda.*BoundStep<void\(.*shared_ptr<constImage>,.*bool
+void pictureDownloadAnswer() {
+    const auto answer = [](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType,
+                           bool, const std::string&) {};
+#ifdef SHAPE_PictureDownloadAnswer
+    sys::ImageDownloader::shared().downloadImage("http://127.0.0.1/a.png",
+                                                 sys::ImageDownloadOptions::None, answer);
+#else
+    sys::ImageDownloader::shared().downloadImage(
+        "http://127.0.0.1/a.png", sys::ImageDownloadOptions::None, inSession(answer));
+#endif
+}
+
+// PictureCacheAnswer refused: conver.*lambda.*BoundStep<void\(\)>
+void pictureCacheAnswer() {
+#ifdef SHAPE_PictureCacheAnswer
+    sys::ImageCache::shared().clearDisk([] {});
+#else
+    sys::ImageCache::shared().clearDisk(inSession([] {}));
+#endif
+}
+
 // KitThroughMemberPointer refused: conver.*lambda.*BoundStep<void\(constValue&\)>
 void kitThroughMemberPointer() {
     const auto pay = &sys::AlipayKit::payOrder;
@@ -302,6 +352,10 @@ int main() {
     workerQueueTask();
     ownWorkerQueueTask();
     pictureLibraryAnswer();
+    pictureLoadCompletion();
+    pictureRequestAnswer();
+    pictureDownloadAnswer();
+    pictureCacheAnswer();
     kitThroughMemberPointer();
     geocoderAnswer();
     shareKitAnswer();
