@@ -216,9 +216,10 @@ protected:
     testing::ProsodyServer server;
 };
 
-// The issue's case, with the server's own stream-management queue (prosody's default, 500
-// stanzas): more messages wait than that queue holds, and the receiving app is killed while it
-// stores them, three times. Then it stays, and has every message once, in the order sent.
+// More messages wait than the server's stream-management queue holds (prosody's default, 500
+// stanzas), and the receiving app is killed while it stores them, three times: what the queue
+// no longer held when a session broke is in the archive alone. Then it stays, and has every
+// message once, in the order sent.
 TEST_F(XmppArchiveTest, AReceiverKilledWhileStoringMoreThanTheServersQueueLosesNothing) {
     constexpr int kWaiting = 600;
     const std::vector<std::string> sent = aliceSends(kWaiting);
@@ -245,11 +246,13 @@ TEST_F(XmppArchiveTest, AReceiverKilledWhileStoringMoreThanTheServersQueueLosesN
         stored = countIn(bobStore, "alice");
     }
 
-    // Its login ends once what the server took for it is stored.
+    // Its login ends once the batch is stored; what only the archive holds follows.
     auto bob = peer("bob", home, {"--mode", "receive"});
     ASSERT_TRUE(bob->waitForOutput(
         [](const std::string& out) { return out.find(R"("ready":true)") != std::string::npos; },
         std::chrono::seconds(static_cast<int>(kWait))))
+        << bob->output();
+    ASSERT_TRUE(loop().runUntil([&] { return countIn(bobStore, "alice") >= kWaiting; }, kWait))
         << bob->output();
     bob->closeInput();
     EXPECT_EQ(bob->wait(), 0);
@@ -276,9 +279,11 @@ TEST_F(XmppArchiveTest, ANewStoreStartsAtWhatWaitedAndLaterLoginsReadOnWhereTheL
     EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"w1", "w2"}));
     EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2"}));
 
+    // What the batch did not bring is read once the login is complete.
     logoff(*bob);
     takenByBobsOtherPhone(*alice, {"t1"});
     login(*bob, "bob");
+    ASSERT_TRUE(loop().runUntil([&] { return bob->kept.size() == 3; }, kWait));
     EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"w1", "w2", "t1"}));
     EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2", "t1"}));
 
@@ -292,6 +297,8 @@ TEST_F(XmppArchiveTest, ANewStoreStartsAtWhatWaitedAndLaterLoginsReadOnWhereTheL
         ASSERT_TRUE(store.setArchivePosition({"no-longer-archived", reached->since}));
     }
     login(*bob, "bob");
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return std::count(bob->kept.begin(), bob->kept.end(), "t2") == 1; }, kWait));
     const std::vector<std::string> texts = textsIn(bobStore, "alice");
     for (const char* text : {"w1", "w2", "t1", "t2"}) {
         EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
@@ -322,8 +329,10 @@ TEST_F(XmppArchiveTest, AServerWithoutAnArchiveStillHandsOverWhatItKept) {
 // A server gives a broken session's unacknowledged messages back to its offline store only while
 // the session has asked its archive nothing. So a store that has read nothing yet keeps where it
 // starts (a second before the first message kept for it) as that message arrives, before any
-// question to the archive leaves: an app that ends before it knows the exact start reads from
-// there, and what the server dropped for the archive's sake is still read.
+// question to the archive leaves: an app that ends before the batch is stored reads from there,
+// and what the server dropped for the archive's sake is still read. Once the batch is stored its
+// last message is where the next login reads on, and nothing of it crosses again from the
+// archive.
 class XmppArchiveStartTest : public testing::SandboxTest {};
 
 TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArchive) {
@@ -332,12 +341,15 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
         std::vector<sys::IMArchivePosition> starts;
         // What the server had been asked of the archive when the first start was kept.
         std::string askedBefore;
+        std::vector<std::string> kept;
         void transportDidReceive(std::vector<sys::IMPacket>, bool) override {}
+        void transportDidReceiveKept(std::vector<sys::IMPacket> packets) override {
+            for (const auto& packet : packets) kept.push_back(packet.id);
+        }
         void transportDidLoseConnection(const sys::Error&) override {}
         void transportDidReconnect(std::optional<sys::Error>) override {}
         ArchiveStart transportArchiveStart() override { return {true, std::nullopt}; }
-        void transportDidReadArchive(std::vector<sys::IMPacket>,
-                                     sys::IMArchivePosition reached) override {
+        void transportDidReachArchive(sys::IMArchivePosition reached) override {
             if (starts.empty()) askedBefore = server->received();
             starts.push_back(reached);
         }
@@ -358,13 +370,15 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
     transport.login("bob", "secret", [&](std::optional<sys::Error> e) { answer = e; });
     ASSERT_TRUE(loop().runUntil([&] { return answer.has_value(); }, kWait));
     ASSERT_EQ(*answer, std::nullopt);
+    ASSERT_TRUE(loop().runUntil([&] { return listener.starts.size() >= 2; }, kWait));
 
-    ASSERT_FALSE(listener.starts.empty());
     EXPECT_EQ(listener.starts.front(), (sys::IMArchivePosition{"", 999'999'999'000}));
     EXPECT_EQ(listener.askedBefore.find("queryid"), std::string::npos) << listener.askedBefore;
-    // The scripted archive holds nothing before the kept message: it is read from its start.
-    EXPECT_EQ(listener.starts.back(), sys::IMArchivePosition{});
-    EXPECT_NE(server.received().find("<before>A7</before>"), std::string::npos);
+    EXPECT_EQ(listener.kept, std::vector<std::string>{"m1"});
+    // The batch is the start of what is new: the next login reads on after its last message,
+    // and this one asks the archive for none of it again.
+    EXPECT_EQ(listener.starts.back(), (sys::IMArchivePosition{"A7", 1'000'000'000'000}));
+    EXPECT_EQ(server.received().find("queryid"), std::string::npos) << server.received();
 }
 
 // Anyone can send a message that looks like an archive's answer: only the account's own archive

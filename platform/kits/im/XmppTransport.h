@@ -28,8 +28,8 @@ namespace sys {
 // was lost; the listener hears that end. After giving up the transport still tries every
 // kBackgroundRetryDelay seconds, and at once on reconnectNow(); each try that finds no server
 // is told as the give-up was, one that succeeds as a reconnection. Before the give-up, a try
-// asked for by reconnectNow() that finds no server leaves the next try where it was. Attachments go to the file host
-// over HTTP (IMFileHost).
+// asked for by reconnectNow() that finds no server leaves the next try where it was. Attachments go
+// to the file host over HTTP (IMFileHost).
 class XmppTransport final : public IMTransport {
 public:
     struct Settings {
