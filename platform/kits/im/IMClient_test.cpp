@@ -428,8 +428,7 @@ TEST_F(IMClientTest, TheArchivesPositionNeverPassesAMessageTheStoreCouldNotWrite
     const fs::path folder = sandbox() / "Library" / "IMStore" / "bob";
     const auto kept = [&] { return sys::IMStore(folder).archivePosition(); };
 
-    service.listener->transportDidReceive({ScriptedTransport::packet("m1", 1, {{"A1", 1}})},
-                                          false);
+    service.listener->transportDidReceive({ScriptedTransport::packet("m1", 1, {{"A1", 1}})}, false);
     EXPECT_EQ(kept(), (sys::IMArchivePosition{"A1", 1}));
 
     // A page the store cannot take, then the next one it can, before the first is tried again.
@@ -440,8 +439,7 @@ TEST_F(IMClientTest, TheArchivesPositionNeverPassesAMessageTheStoreCouldNotWrite
     lock.reset();
     service.listener->transportDidReceiveKept({ScriptedTransport::packet("m3", 3, std::nullopt)});
     service.listener->transportDidReachArchive({"A3", 3});
-    service.listener->transportDidReceive({ScriptedTransport::packet("m4", 4, {{"A4", 4}})},
-                                          false);
+    service.listener->transportDidReceive({ScriptedTransport::packet("m4", 4, {{"A4", 4}})}, false);
     EXPECT_EQ(service.acknowledged, (std::vector<std::uint64_t>{1, 3, 4}));
     EXPECT_EQ(kept(), (sys::IMArchivePosition{"A1", 1})) << "what a kill now leaves";
 

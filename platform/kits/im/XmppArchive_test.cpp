@@ -22,6 +22,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/FakeXmppServer.h"
 #include "testing/ProsodyServer.h"
+#include "testing/RecordingProxy.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -69,6 +70,22 @@ int countIn(const fs::path& folder, const std::string& chatter) {
         sqlite3_finalize(query);
     }
     sqlite3_close(db);
+    return count;
+}
+
+// The texts "<prefix>0" onwards.
+std::vector<std::string> numbered(const std::string& prefix, int count) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) texts.push_back(prefix + std::to_string(i));
+    return texts;
+}
+
+// How often a text crossed the wire as a message's body.
+std::size_t crossings(const std::string& wire, const std::string& text) {
+    const std::string body = "<body>" + text + "</body>";
+    std::size_t count = 0;
+    for (std::size_t at = wire.find(body); at != std::string::npos; at = wire.find(body, at + 1))
+        ++count;
     return count;
 }
 
@@ -151,10 +168,12 @@ protected:
         }
     };
 
-    std::shared_ptr<Phone> phone() {
+    // A phone that reaches the server on `port` (a relay's, to see what crosses; 0: the
+    // server's own).
+    std::shared_ptr<Phone> phone(int port = 0) {
         auto p = std::make_shared<Phone>();
         sys::XmppTransport::Settings settings;
-        settings.port = server.port();
+        settings.port = port ? port : server.port();
         settings.domain = server.domain();
         p->client = std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings));
         p->client->addDelegate(p);
@@ -326,6 +345,65 @@ TEST_F(XmppArchiveTest, AServerWithoutAnArchiveStillHandsOverWhatItKept) {
     EXPECT_EQ(carol->kept, std::vector<std::string>{"for carol"});
 }
 
+// What waited for the account crosses the wire once at its login (not in the offline batch and
+// again from the archive), each message is acknowledged as it is kept, and the server hears
+// how many are handled when it asks, not once per message.
+TEST_F(XmppArchiveTest, EachWaitingMessageCrossesOnceAndIsAcknowledgedAsItIsKept) {
+    constexpr int kWaiting = 150;
+    auto bob = phone();
+    login(*bob, "bob");
+    logoff(*bob);
+    auto alice = phone();
+    login(*alice, "alice");
+    const std::vector<std::string> texts = numbered("w", kWaiting);
+    send(*alice, "bob", texts);
+
+    testing::RecordingProxy wire(server.port());
+    auto again = phone(wire.port());
+    login(*again, "bob");
+    const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
+    ASSERT_TRUE(loop().runUntil([&] { return again->kept.size() == texts.size(); }, kWait));
+    EXPECT_EQ(textsIn(bobStore, "alice"), texts);
+    const std::string fromServer = wire.fromServer();
+    for (const std::string& text : texts) EXPECT_EQ(crossings(fromServer, text), 1u) << text;
+
+    const std::string fromBob = wire.fromClients();
+    const std::size_t asked = linesWith(fromServer, "<r ");
+    const std::size_t answered = linesWith(fromBob, "<a ");
+    EXPECT_LE(answered, 2 * asked) << asked << " requests";
+    // The last answer counts every message kept (and the stanzas before them).
+    const std::size_t last = fromBob.rfind("<a ");
+    ASSERT_NE(last, std::string::npos);
+    const std::size_t h = fromBob.find("h=", last);
+    ASSERT_NE(h, std::string::npos);
+    EXPECT_GE(std::stoi(fromBob.substr(h + 3)), kWaiting) << fromBob.substr(last, 60);
+}
+
+// The archive's position follows what came live too, so the next login reads only what the
+// last session missed: nothing that came live crosses again.
+TEST_F(XmppArchiveTest, ALoginReadsOnlyWhatTheLastSessionMissed) {
+    auto bob = phone();
+    login(*bob, "bob");
+    auto alice = phone();
+    login(*alice, "alice");
+    const std::vector<std::string> live = numbered("l", 40);
+    send(*alice, "bob", live);
+    ASSERT_TRUE(loop().runUntil([&] { return bob->live.size() == live.size(); }, kWait));
+    logoff(*bob);
+    send(*alice, "bob", {"o1"});
+    takenByBobsOtherPhone(*alice, {"o2"});
+
+    testing::RecordingProxy wire(server.port());
+    auto again = phone(wire.port());
+    login(*again, "bob");
+    ASSERT_TRUE(loop().runUntil([&] { return again->kept.size() == 2; }, kWait));
+    EXPECT_EQ(again->kept, (std::vector<std::string>{"o1", "o2"}));
+    const std::string fromServer = wire.fromServer();
+    for (const std::string& text : live) EXPECT_EQ(crossings(fromServer, text), 0u) << text;
+    EXPECT_EQ(crossings(fromServer, "o1"), 1u);
+    EXPECT_EQ(crossings(fromServer, "o2"), 1u);
+}
+
 // A server gives a broken session's unacknowledged messages back to its offline store only while
 // the session has asked its archive nothing. So a store that has read nothing yet keeps where it
 // starts (a second before the first message kept for it) as that message arrives, before any
@@ -344,7 +422,10 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
         std::vector<std::string> kept;
         void transportDidReceive(std::vector<sys::IMPacket>, bool) override {}
         void transportDidReceiveKept(std::vector<sys::IMPacket> packets) override {
-            for (const auto& packet : packets) kept.push_back(packet.id);
+            for (const auto& packet : packets) {
+                kept.push_back(packet.id);
+                if (packet.archiveReached) starts.push_back(*packet.archiveReached);
+            }
         }
         void transportDidLoseConnection(const sys::Error&) override {}
         void transportDidReconnect(std::optional<sys::Error>) override {}
@@ -375,10 +456,12 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
     EXPECT_EQ(listener.starts.front(), (sys::IMArchivePosition{"", 999'999'999'000}));
     EXPECT_EQ(listener.askedBefore.find("queryid"), std::string::npos) << listener.askedBefore;
     EXPECT_EQ(listener.kept, std::vector<std::string>{"m1"});
-    // The batch is the start of what is new: the next login reads on after its last message,
-    // and this one asks the archive for none of it again.
+    // The batch is the start of what is new: the archive is read on only after its last
+    // message, and the next login reads on from there.
     EXPECT_EQ(listener.starts.back(), (sys::IMArchivePosition{"A7", 1'000'000'000'000}));
-    EXPECT_EQ(server.received().find("queryid"), std::string::npos) << server.received();
+    const std::string asked = server.received();
+    EXPECT_NE(asked.find("<after>A7</after>"), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("queryid"), asked.rfind("queryid")) << "one question" << asked;
 }
 
 // Anyone can send a message that looks like an archive's answer: only the account's own archive

@@ -116,6 +116,10 @@ public:
         // was not archived), and whether that first kept message came.
         std::string firstKeptId;
         bool keptSeen = false;
+        // Where the last archived message of the batch stands: the archive is read on from
+        // there too, for what reached the account after it without the offline store (taken
+        // by another client of the account that read the archive instead).
+        std::optional<IMArchivePosition> lastKept;
         // The reading, after the login: the query under way ("" none), where it reads from
         // and up to which message ("" to the end), what the page under way brought for the
         // listener and the last message it held, and whether it met the message it reads up
@@ -369,16 +373,26 @@ public:
             askPage(*archive.start.position);
         } else if (!archive.endAnswered) {
             Log::write("IM XMPP: the archive of " + account + " could not be read");
-        } else {
+        } else if (archive.lastKept) {
             // A listener that has read nothing yet starts just before what was kept for the
-            // account (kept with the first of it), or at the archive's end as it stood before
-            // the presence.
+            // account (kept with the first of it): on after the batch.
+            archive.reading = true;
+            askPage(*archive.lastKept);
+        } else {
+            // Or at the archive's end as it stood before the presence.
             finishReading();
         }
     }
 
-    // The reading ended: the newest message that came meanwhile is where the next starts.
+    // The reading ended: the newest message that came meanwhile is where the next starts. A
+    // reading up to the batch goes on after the batch.
     void finishReading() {
+        if (archive.reading && !archive.until.empty() && archive.lastKept) {
+            archive.until.clear();
+            archive.metUntil = false;
+            askPage(*archive.lastKept);
+            return;
+        }
         cancelTask(archive.timeout);
         archive.reading = false;
         std::optional<IMArchivePosition> reached = std::exchange(archive.newest, std::nullopt);
@@ -408,7 +422,14 @@ public:
         const std::string id = XmppArchive::archiveIdOf(stanza, ownJid());
         if (id.empty()) return;
         const IMArchivePosition position{id, packet.timestamp};
-        if (holdsPositions()) {
+        const bool wasKept =
+            phase == Phase::LoggingIn && window == LoginWindow::Kept && packet.stampedToTheSecond;
+        if (wasKept) archive.lastKept = position;
+        // A listener that had read nothing starts just before the batch: nothing before a kept
+        // message is still to be read, so its position goes with it.
+        if (wasKept && !archive.start.position) {
+            packet.archiveReached = position;
+        } else if (holdsPositions()) {
             archive.newest = position;
         } else {
             packet.archiveReached = position;
