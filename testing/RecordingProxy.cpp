@@ -51,6 +51,11 @@ std::string RecordingProxy::fromClients() const {
     return fromClients_;
 }
 
+std::size_t RecordingProxy::piecesFromServer() const {
+    std::lock_guard lock(mutex_);
+    return piecesFromServer_;
+}
+
 void RecordingProxy::clear() {
     std::lock_guard lock(mutex_);
     fromServer_.clear();
@@ -64,6 +69,7 @@ bool RecordingProxy::relay(int from, int to, std::string& record) {
     {
         std::lock_guard lock(mutex_);
         record.append(buffer, static_cast<std::size_t>(got));
+        if (&record == &fromServer_) ++piecesFromServer_;
     }
     for (ssize_t sent = 0; sent < got;) {
         const ssize_t now =

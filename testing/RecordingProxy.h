@@ -22,6 +22,9 @@ public:
     // Everything the server sent, and everything the clients sent, in order.
     std::string fromServer() const;
     std::string fromClients() const;
+    // How many pieces the server's bytes came in so far (each a read that got something): a
+    // client's reason to wake up.
+    std::size_t piecesFromServer() const;
     // Forgets what was kept so far.
     void clear();
 
@@ -42,6 +45,7 @@ private:
     mutable std::mutex mutex_;
     std::string fromServer_;
     std::string fromClients_;
+    std::size_t piecesFromServer_ = 0;
     std::thread thread_;
 };
 
