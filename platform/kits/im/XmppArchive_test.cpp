@@ -364,19 +364,21 @@ TEST_F(XmppArchiveTest, EachWaitingMessageCrossesOnceAndIsAcknowledgedAsItIsKept
     const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
     ASSERT_TRUE(loop().runUntil([&] { return again->kept.size() == texts.size(); }, kWait));
     EXPECT_EQ(textsIn(bobStore, "alice"), texts);
+    // The server hears that every message is handled, without asking once per message.
+    const auto lastCount = [](const std::string& fromClient) {
+        const std::size_t last = fromClient.rfind("<a ");
+        const std::size_t h = last == std::string::npos ? last : fromClient.find("h=", last);
+        return h == std::string::npos ? 0 : std::stoi(fromClient.substr(h + 3));
+    };
+    EXPECT_TRUE(loop().runUntil([&] { return lastCount(wire.fromClients()) >= kWaiting; }, kWait))
+        << lastCount(wire.fromClients());
+    // What the client said first: each of its answers follows a request the server had sent.
+    const std::string fromBob = wire.fromClients();
     const std::string fromServer = wire.fromServer();
     for (const std::string& text : texts) EXPECT_EQ(crossings(fromServer, text), 1u) << text;
-
-    const std::string fromBob = wire.fromClients();
     const std::size_t asked = linesWith(fromServer, "<r ");
     const std::size_t answered = linesWith(fromBob, "<a ");
     EXPECT_LE(answered, 2 * asked) << asked << " requests";
-    // The last answer counts every message kept (and the stanzas before them).
-    const std::size_t last = fromBob.rfind("<a ");
-    ASSERT_NE(last, std::string::npos);
-    const std::size_t h = fromBob.find("h=", last);
-    ASSERT_NE(h, std::string::npos);
-    EXPECT_GE(std::stoi(fromBob.substr(h + 3)), kWaiting) << fromBob.substr(last, 60);
 }
 
 // The archive's position follows what came live too, so the next login reads only what the
@@ -459,8 +461,10 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
     // The batch is the start of what is new: the archive is read on only after its last
     // message, and the next login reads on from there.
     EXPECT_EQ(listener.starts.back(), (sys::IMArchivePosition{"A7", 1'000'000'000'000}));
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return server.received().find("<after>A7</after>") != std::string::npos; }, kWait))
+        << server.received();
     const std::string asked = server.received();
-    EXPECT_NE(asked.find("<after>A7</after>"), std::string::npos) << asked;
     EXPECT_EQ(asked.find("queryid"), asked.rfind("queryid")) << "one question" << asked;
 }
 
