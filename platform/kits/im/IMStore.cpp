@@ -997,7 +997,8 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             Use left{
                 prepare("INSERT OR REPLACE INTO deleted_messages(chatter, sender, id, digest) "
                         "SELECT chatter, sender, id, digest FROM messages WHERE chatter = ?")};
-            ok = ok && left && ran(left.bind(1, chatter));
+            // (A store that could not gain the table, a full disk, deletes them all the same.)
+            if (left) ok = ok && ran(left.bind(1, chatter));
             Use messages{prepare("DELETE FROM messages WHERE chatter = ?")};
             ok = ok && messages && ran(messages.bind(1, chatter));
             Use conversation{prepare("DELETE FROM conversations WHERE chatter = ?")};
