@@ -914,8 +914,9 @@ IMClient::Stored IMClient::keep(std::vector<IMPacket> packets) {
                        " could not be stored; it is tried again");
         }
         {
+            // Still owed: what was owed (these are the ones it waited for) or theirs.
             std::lock_guard lock(mutex_);
-            if (commit) owedPosition_ = commit;
+            if (owed || commit) owedPosition_ = owed ? owed : commit;
         }
         stored.settled = false;
         retryLater(std::move(taken));

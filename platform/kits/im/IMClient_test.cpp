@@ -443,6 +443,13 @@ TEST_F(IMClientTest, TheArchivesPositionNeverPassesAMessageTheStoreCouldNotWrite
     EXPECT_EQ(service.acknowledged, (std::vector<std::uint64_t>{1, 3, 4}));
     EXPECT_EQ(kept(), (sys::IMArchivePosition{"A1", 1})) << "what a kill now leaves";
 
+    // Its retry fails too: everything after it still waits for it.
+    lock.emplace(folder);
+    clock().advance(2);
+    EXPECT_EQ(service.acknowledged, (std::vector<std::uint64_t>{1, 3, 4}));
+    lock.reset();
+    EXPECT_EQ(kept(), (sys::IMArchivePosition{"A1", 1}));
+
     clock().advance(2);
     EXPECT_EQ(service.acknowledged, (std::vector<std::uint64_t>{1, 3, 4, 2}));
     EXPECT_EQ(kept(), (sys::IMArchivePosition{"A4", 4}));
