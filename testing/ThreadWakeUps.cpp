@@ -88,19 +88,6 @@ bool waitsOnlyForWhatComes(std::string_view threadName) {
     return !tasks.empty() && std::all_of(tasks.begin(), tasks.end(), pollsWithoutLimit);
 }
 
-std::uint64_t bytesReadBy(std::string_view threadName) {
-    std::uint64_t sum = 0;
-    for (const fs::path& task : tasksNamed(threadName)) {
-        std::ifstream io(task / "io");
-        std::string key;
-        std::uint64_t count = 0;
-        while (io >> key >> count) {
-            if (key == "rchar:") sum += count;
-        }
-    }
-    return sum;
-}
-
 std::uint64_t switchesOf(std::string_view threadName) {
     return sumOver(threadName, &ThreadSwitches::switches);
 }

@@ -35,8 +35,6 @@ std::uint64_t waitsOf(std::string_view threadName);
 // runs, waits for a lock or sleeps for a while is not there yet; a test waits for this before it
 // counts a quiet span, however long the thread takes to get there on a busy machine.
 bool waitsOnlyForWhatComes(std::string_view threadName);
-// The bytes this process's threads of that name have read so far (from sockets, pipes, files).
-std::uint64_t bytesReadBy(std::string_view threadName);
 
 // The switches of a process's threads over a span, by thread name. A thread born during the span
 // counts from its birth; one that ends during it counts up to the last look that saw it (what it

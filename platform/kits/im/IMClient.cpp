@@ -347,6 +347,7 @@ void IMClient::endSession() {
         waiting_.clear();
         firstSent_.clear();
         unstored_.clear();
+        owedPosition_.reset();
     }
     if (closing) closing->close();
 }
@@ -819,21 +820,8 @@ void IMClient::transportDidReceive(std::vector<IMPacket> packets, bool offline) 
     announceReceived(received);
 }
 
-IMTransport::Listener::ArchiveStart IMClient::transportArchiveStart() {
-    const auto s = store();
-    if (!s || !s->isOpen()) return {};
-    return {true, s->archivePosition()};
-}
-
-void IMClient::transportDidReadArchive(std::vector<IMPacket> packets, IMArchivePosition reached) {
-    const Stored stored = keep(std::move(packets));
-    const std::vector<IMMessagePtr>& received = stored.added;
-    // The position moves on only once every message before it is kept: one the store could not
-    // take (tried again later) is read again at the next login if that fails too.
-    const auto s = store();
-    if (stored.settled && s && !s->setArchivePosition(reached)) {
-        Log::write("IM client: where the archive was read to could not be kept");
-    }
+void IMClient::transportDidReceiveKept(std::vector<IMPacket> packets) {
+    const std::vector<IMMessagePtr> received = keep(std::move(packets)).added;
     if (!received.empty()) {
         delegates_->forEach(
             [&](IMChatDelegate& delegate) { delegate.didReceiveOfflineMessages(received); });
@@ -841,27 +829,116 @@ void IMClient::transportDidReadArchive(std::vector<IMPacket> packets, IMArchiveP
     announceReceived(received);
 }
 
+IMTransport::Listener::ArchiveStart IMClient::transportArchiveStart() {
+    const auto s = store();
+    if (!s || !s->isOpen()) return {};
+    return {true, s->archivePosition()};
+}
+
+void IMClient::transportDidReachArchive(IMArchivePosition reached) {
+    const auto s = store();
+    if (!s) return;
+    {
+        std::lock_guard lock(mutex_);
+        // A message before it waits for the store: kept once that one is.
+        if (!unstored_.empty()) {
+            owedPosition_ = std::move(reached);
+            return;
+        }
+        owedPosition_.reset();
+    }
+    if (!s->setArchivePosition(reached)) {
+        Log::write("IM client: where the archive was read to could not be kept");
+    }
+}
+
 IMClient::Stored IMClient::keep(std::vector<IMPacket> packets) {
     Stored stored;
-    std::vector<IMPacket> unstored;
+    const auto s = store();
+    // Unacknowledged, the service keeps them until a store can take them.
+    if (!s || !s->isOpen()) {
+        stored.settled = packets.empty();
+        return stored;
+    }
+    // The position the newest of them reached in the archive goes in their commit, unless
+    // something before them still waits for the store (then it waits with it).
+    std::optional<IMArchivePosition> reached;
+    std::vector<IMPacket> taken;
+    std::vector<IMStore::Arrival> arrivals;
     for (IMPacket& packet : packets) {
-        IMMessagePtr kept;
-        const Receipt receipt = receive(packet, kept);
-        if (receipt == Receipt::LeftToService) {
-            stored.settled = false;
+        if (packet.archiveReached) reached = packet.archiveReached;
+        std::optional<IMStore::Arrival> arrival = arrivalOf(packet, *s);
+        if (!arrival) {
+            transport_->acknowledge(packet.receipt);
             continue;
         }
-        if (receipt == Receipt::NotStored) {
-            unstored.push_back(std::move(packet));
-            continue;
-        }
-        transport_->acknowledge(packet.receipt);
-        if (kept) stored.added.push_back(std::move(kept));
+        arrivals.push_back(std::move(*arrival));
+        taken.push_back(std::move(packet));
     }
-    if (!unstored.empty()) {
+    std::optional<IMArchivePosition> owed;
+    bool waiting;
+    {
+        std::lock_guard lock(mutex_);
+        waiting = !unstored_.empty();
+        if (!waiting) owed = std::exchange(owedPosition_, std::nullopt);
+    }
+    // What was owed is newer than anything handed over before it, and older than these.
+    const std::optional<IMArchivePosition> commit = waiting   ? std::nullopt
+                                                    : reached ? reached
+                                                              : owed;
+    const std::vector<IMStore::Insert> results =
+        arrivals.empty() && !commit
+            ? std::vector<IMStore::Insert>{}
+            : s->addReceived(arrivals, commit, [](const IMMessage& clashing) {
+                  // The sender gave another message an id it had used before (a plain XMPP
+                  // client may start its ids again on each connection): this one is kept under
+                  // an id of this phone's, made from its content, so that it too is kept once.
+                  auto renamed = std::make_shared<IMMessage>(
+                      clashing.messageId() + "~" + IMStore::contentDigest(clashing).substr(0, 16),
+                      clashing.to(), clashing.bodies());
+                  renamed->setFrom(clashing.from());
+                  renamed->setConversationChatter(clashing.conversationChatter());
+                  renamed->setMessageType(clashing.messageType());
+                  renamed->setTimestamp(clashing.timestamp());
+                  renamed->setIsRead(false);
+                  renamed->setDeliveryState(IMMessageStatus::Delivered);
+                  renamed->setRequireEncryption(clashing.requireEncryption());
+                  renamed->setExt(clashing.ext());
+                  return renamed;
+              });
+    // All or nothing: the first says which.
+    const bool failed = !results.empty() && results.front() == IMStore::Insert::Failed;
+    if (failed) {
+        for (const IMPacket& packet : taken) {
+            Log::write("IM client: message " + packet.id + " from " + packet.from +
+                       " could not be stored; it is tried again");
+        }
+        {
+            // Still owed: what was owed (these are the ones it waited for) or theirs.
+            std::lock_guard lock(mutex_);
+            if (owed || commit) owedPosition_ = owed ? owed : commit;
+        }
         stored.settled = false;
-        retryLater(std::move(unstored));
+        retryLater(std::move(taken));
+        return stored;
     }
+    if (waiting && reached) {
+        std::lock_guard lock(mutex_);
+        owedPosition_ = reached;
+    }
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        transport_->acknowledge(taken[i].receipt);
+        if (results[i] == IMStore::Insert::Added) {
+            stored.added.push_back(arrivals[i].message);
+        } else if (results[i] == IMStore::Insert::Clash) {
+            Log::write("IM client: message " + taken[i].id + " from " + taken[i].from +
+                       " has the id of two stored messages; it was dropped");
+        }
+        // A duplicate: the sender sent it again (its app was closed before the service
+        // confirmed it), or the service handed it over again.
+    }
+    // Kept now too: what waited after the retried ones.
+    if (!waiting && reached && owed) transportDidReachArchive(*owed);
     return stored;
 }
 
@@ -891,16 +968,13 @@ void IMClient::retryLater(std::vector<IMPacket> packets) {
                               }));
 }
 
-IMClient::Receipt IMClient::receive(const IMPacket& packet, IMMessagePtr& kept) {
-    const auto s = store();
-    // Unacknowledged, the service keeps it until a store can take it.
-    if (!s || !s->isOpen()) return Receipt::LeftToService;
+std::optional<IMStore::Arrival> IMClient::arrivalOf(const IMPacket& packet, const IMStore& s) {
     if (packet.to != account() || packet.from.empty() || packet.id.empty() ||
         packet.id.size() > kMaxMessageIdLength) {
         Log::write("IM client: a packet that is not for this account was dropped");
-        return Receipt::Refused;
+        return std::nullopt;
     }
-    const fs::path folder = s->filesFolder();
+    const fs::path folder = s.filesFolder();
     std::vector<IMMessageBody> bodies;
     if (const ArrayPtr records = packet.bodies.asArray()) {
         for (const Value& record : *records) {
@@ -916,44 +990,16 @@ IMClient::Receipt IMClient::receive(const IMPacket& packet, IMMessagePtr& kept) 
             bodies.push_back(std::move(*body));
         }
     }
-    auto make = [&](std::string id) {
-        auto message = std::make_shared<IMMessage>(std::move(id), packet.to, bodies);
-        message->setFrom(packet.from);
-        message->setConversationChatter(packet.from);
-        message->setMessageType(packet.conversationType);
-        message->setTimestamp(packet.timestamp);
-        message->setIsRead(false);
-        message->setDeliveryState(IMMessageStatus::Delivered);
-        message->setRequireEncryption(packet.encrypted);
-        message->setExt(packet.ext);
-        return message;
-    };
-    IMMessagePtr message = make(packet.id);
-    IMStore::Insert stored = s->addMessage(*message);
-    if (stored == IMStore::Insert::Clash) {
-        // The sender gave another message an id it had used before (a plain XMPP client may
-        // start its ids again on each connection): this one is kept under an id of this
-        // phone's, made from its content, so that it too is kept once.
-        message = make(packet.id + "~" + IMStore::contentDigest(*message).substr(0, 16));
-        stored = s->addMessage(*message);
-    }
-    switch (stored) {
-        case IMStore::Insert::Added:
-            kept = std::move(message);
-            return Receipt::Kept;
-        case IMStore::Insert::Duplicate:
-            // The sender sent it again (its app was closed before the service confirmed it).
-            return Receipt::Kept;
-        case IMStore::Insert::Clash:
-            Log::write("IM client: message " + packet.id + " from " + packet.from +
-                       " has the id of two stored messages; it was dropped");
-            return Receipt::Refused;
-        case IMStore::Insert::Failed:
-            break;
-    }
-    Log::write("IM client: message " + packet.id + " from " + packet.from +
-               " could not be stored; it is tried again");
-    return Receipt::NotStored;
+    auto message = std::make_shared<IMMessage>(packet.id, packet.to, std::move(bodies));
+    message->setFrom(packet.from);
+    message->setConversationChatter(packet.from);
+    message->setMessageType(packet.conversationType);
+    message->setTimestamp(packet.timestamp);
+    message->setIsRead(false);
+    message->setDeliveryState(IMMessageStatus::Delivered);
+    message->setRequireEncryption(packet.encrypted);
+    message->setExt(packet.ext);
+    return IMStore::Arrival{std::move(message), packet.stampedToTheSecond};
 }
 
 void IMClient::downloadAutomatically(const IMMessagePtr& message) {

@@ -18,13 +18,13 @@
 #include "platform/kits/im/IMConversation.h"
 #include "platform/kits/im/IMMessage.h"
 #include "platform/kits/im/IMPushOptions.h"
+#include "platform/kits/im/IMStore.h"
 #include "platform/kits/im/IMTransport.h"
 #include "platform/uikit/LocalNotification.h"
 
 namespace sys {
 
 class IMDelegates;
-class IMStore;
 
 // The application events the IM client is told of.
 enum class IMApplicationEvent {
@@ -180,15 +180,12 @@ public:
 private:
     struct PendingUpload;
 
-    // What became of a received packet: kept (or a duplicate), refused for good, not stored
-    // this time (tried again), or left to the service because no store is open.
-    enum class Receipt { Kept, Refused, NotStored, LeftToService };
-
     void transportDidReceive(std::vector<IMPacket> packets, bool offline) override;
     void transportDidLoseConnection(const Error& error) override;
     void transportDidReconnect(std::optional<Error> error) override;
+    void transportDidReceiveKept(std::vector<IMPacket> packets) override;
     ArchiveStart transportArchiveStart() override;
-    void transportDidReadArchive(std::vector<IMPacket> packets, IMArchivePosition reached) override;
+    void transportDidReachArchive(IMArchivePosition reached) override;
 
     void record(std::string request);
     std::shared_ptr<IMStore> store() const;
@@ -235,13 +232,15 @@ private:
         std::vector<IMMessagePtr> added;
         bool settled = true;
     };
-    // Stores the packets, acknowledging each one settled so; those the store could not take
-    // are tried again later.
+    // Stores the packets in one commit, with the archive's position the newest of them reached
+    // (or one owed since), acknowledging each one settled so; when the store could not take
+    // them they are tried again later, and no position is kept past them until they are stored.
     Stored keep(std::vector<IMPacket> packets);
     // The unread counts changed with the messages, and their attachments are fetched.
     void announceReceived(const std::vector<IMMessagePtr>& received);
-    // The message of a packet it kept (none when the packet was a duplicate or refused).
-    Receipt receive(const IMPacket& packet, IMMessagePtr& kept);
+    // The message a packet for this account brings, as the store takes it; none when the packet
+    // is not one (refused for good).
+    std::optional<IMStore::Arrival> arrivalOf(const IMPacket& packet, const IMStore& store);
     // Packets the store could not take are tried again a while later; their service keeps
     // them until then.
     void retryLater(std::vector<IMPacket> packets);
@@ -284,6 +283,9 @@ private:
     std::map<std::string, IMPacket> firstSent_;
     std::vector<IMPacket> unstored_;
     bool retryScheduled_ = false;
+    // The newest position reached in the service's archive while messages before it waited
+    // for the store: kept once they are stored.
+    std::optional<IMArchivePosition> owedPosition_;
 };
 
 }  // namespace sys

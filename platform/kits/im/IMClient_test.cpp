@@ -384,6 +384,78 @@ TEST_F(IMClientTest, AReceivedMessageThatCannotBeStoredIsTriedAgainNotTakenForAD
     EXPECT_EQ(bob->conversationForChatter("alice")->messagesCount(), 1);
 }
 
+// A transport the test plays: a login succeeds at once, and the service hands over what the
+// test gives the client, with the positions in its archive the test names.
+class ScriptedTransport final : public sys::IMTransport {
+public:
+    Listener* listener = nullptr;
+    std::vector<std::uint64_t> acknowledged;
+
+    void setListener(Listener* l) override { listener = l; }
+    void login(std::string, std::string, Completion done) override {
+        sys::RunLoop::main().post(sys::unbound([done] { done(std::nullopt); }));
+    }
+    void logout() override {}
+    bool isConnected() const override { return true; }
+    void send(sys::IMPacket, SendCompletion) override {}
+    void upload(sys::Data, UploadCompletion) override {}
+    void download(std::string, DownloadCompletion) override {}
+    void acknowledge(std::uint64_t receipt) override { acknowledged.push_back(receipt); }
+
+    static sys::IMPacket packet(const std::string& id, std::uint64_t receipt,
+                                std::optional<sys::IMArchivePosition> reached) {
+        sys::IMPacket p;
+        p.id = id;
+        p.from = "alice";
+        p.to = "bob";
+        p.timestamp = 1'000'000 + static_cast<std::int64_t>(receipt);
+        p.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(id).wireRecord()});
+        p.receipt = receipt;
+        p.archiveReached = std::move(reached);
+        return p;
+    }
+};
+
+// The archive's position is kept in the commit of the messages that reach it, and never moves
+// past a message the store could not write: that one waits in memory for its retry, and an app
+// killed before the retry reads it from the archive again at its next login.
+TEST_F(IMClientTest, TheArchivesPositionNeverPassesAMessageTheStoreCouldNotWrite) {
+    auto owned = std::make_unique<ScriptedTransport>();
+    ScriptedTransport& service = *owned;
+    sys::IMClient client(std::move(owned));
+    login(client, "bob");
+    ASSERT_NE(service.listener, nullptr);
+    const fs::path folder = sandbox() / "Library" / "IMStore" / "bob";
+    const auto kept = [&] { return sys::IMStore(folder).archivePosition(); };
+
+    service.listener->transportDidReceive({ScriptedTransport::packet("m1", 1, {{"A1", 1}})}, false);
+    EXPECT_EQ(kept(), (sys::IMArchivePosition{"A1", 1}));
+
+    // A page the store cannot take, then the next one it can, before the first is tried again.
+    std::optional<StoreLock> lock;
+    lock.emplace(folder);
+    service.listener->transportDidReceiveKept({ScriptedTransport::packet("m2", 2, {{"A2", 2}})});
+    service.listener->transportDidReachArchive({"A2", 2});
+    lock.reset();
+    service.listener->transportDidReceiveKept({ScriptedTransport::packet("m3", 3, std::nullopt)});
+    service.listener->transportDidReachArchive({"A3", 3});
+    service.listener->transportDidReceive({ScriptedTransport::packet("m4", 4, {{"A4", 4}})}, false);
+    EXPECT_EQ(service.acknowledged, (std::vector<std::uint64_t>{1, 3, 4}));
+    EXPECT_EQ(kept(), (sys::IMArchivePosition{"A1", 1})) << "what a kill now leaves";
+
+    // Its retry fails too: everything after it still waits for it.
+    lock.emplace(folder);
+    clock().advance(2);
+    EXPECT_EQ(service.acknowledged, (std::vector<std::uint64_t>{1, 3, 4}));
+    lock.reset();
+    EXPECT_EQ(kept(), (sys::IMArchivePosition{"A1", 1}));
+
+    clock().advance(2);
+    EXPECT_EQ(service.acknowledged, (std::vector<std::uint64_t>{1, 3, 4, 2}));
+    EXPECT_EQ(kept(), (sys::IMArchivePosition{"A4", 4}));
+    EXPECT_EQ(client.conversationForChatter("alice")->messagesCount(), 4);
+}
+
 TEST_F(IMClientTest, AnIdAPlainClientUsesAgainBringsANewMessageAndASendingAgainNone) {
     login(*bob, "bob");
     // A plain XMPP client numbers its messages anew on each connection.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/foundation/Value.h"
+#include "platform/kits/im/IMArchivePosition.h"
 
 namespace sys {
 
@@ -23,6 +24,14 @@ struct IMPacket {
     // The transport's mark of a received packet, handed back to IMTransport::acknowledge once
     // the packet is kept (never part of the packet's text).
     std::uint64_t receipt = 0;
+    // Where the service's archive of the account stands once this packet is kept, when the
+    // transport says the listener may keep that with it (nothing of the archive before it is
+    // still to come); never part of the packet's text.
+    std::optional<IMArchivePosition> archiveReached;
+    // `timestamp` is the service's stamp of when it took the packet, which says the second
+    // only (what it kept while the account was away, and its archive): within that second the
+    // packet comes after what arrived before it.
+    bool stampedToTheSecond = false;
 
     // JSON text.
     std::string encode() const;

@@ -90,14 +90,22 @@ CREATE TABLE IF NOT EXISTS salvages(
     kept INTEGER NOT NULL DEFAULT 0);
 )sql";
 
-// Where the reading of the service's archive got to (IMArchivePosition), in its one row. A store
-// of this version written before there was one gains the table when it opens: older clients
-// leave it alone.
+// Where the reading of the service's archive got to (IMArchivePosition), in its one row; and
+// what is left of the messages deleted here (their conversation, sender, id and digest), so that
+// one the service hands over again (the archive read again from an earlier position) stays
+// deleted. A store of this version written before there were these tables gains them when it
+// opens: older clients leave them alone.
 constexpr const char* kArchiveTable = R"sql(
 CREATE TABLE IF NOT EXISTS archive_position(
     only INTEGER PRIMARY KEY CHECK(only = 1),
     after TEXT NOT NULL,
     since INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS deleted_messages(
+    chatter TEXT NOT NULL,
+    sender TEXT NOT NULL,
+    id TEXT NOT NULL,
+    digest TEXT,
+    PRIMARY KEY(chatter, sender, id)) WITHOUT ROWID;
 )sql";
 
 // The first version kept ids unique over the whole store.
@@ -781,13 +789,98 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         }
         if (withConversation) {
             if (result != Insert::Failed && exec("COMMIT") == SQLITE_OK) {
-                live.insert(chatter);
+                // Only a message that was added brought its conversation back: one stored
+                // already (or refused) leaves a removed conversation removed, and the next new
+                // one writes the row.
+                if (result == Insert::Added) live.insert(chatter);
             } else {
                 exec("ROLLBACK");
                 result = Insert::Failed;
             }
         }
         return result;
+    }
+
+    // Received messages in one durable commit, with the archive's position when one is given
+    // (written only when every message is kept or refused for good). A message whose id
+    // another of its sender's holds is tried once more as `renamed` makes it. A message the
+    // server dated to the second only goes after what its conversation holds of that second.
+    std::vector<Insert> insertAll(std::vector<Arrival>& arrivals,
+                                  const std::optional<IMArchivePosition>& reached,
+                                  const Rename& renamed) {
+        std::vector<Insert> results(arrivals.size(), Insert::Failed);
+        if (!usable() || exec("BEGIN IMMEDIATE") != SQLITE_OK) return results;
+        std::set<std::string, std::less<>> brought;
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < arrivals.size(); ++i) {
+            Arrival& arrival = arrivals[i];
+            if (arrival.toTheSecond) placeInItsSecond(*arrival.message);
+            Insert result = insertRow(*arrival.message);
+            if (result == Insert::Clash && renamed) {
+                if (IMMessagePtr other = renamed(*arrival.message)) {
+                    arrival.message = std::move(other);
+                    result = insertRow(*arrival.message);
+                }
+            }
+            const std::string chatter = arrival.message->conversationChatter();
+            if (result == Insert::Added && !live.contains(chatter) && !brought.contains(chatter)) {
+                if (keepConversation(chatter, arrival.message->messageType())) {
+                    brought.insert(chatter);
+                } else {
+                    result = Insert::Failed;
+                }
+            }
+            ok = result != Insert::Failed;
+            results[i] = result;
+        }
+        if (ok && reached) ok = writePosition(*reached);
+        if (ok && exec("COMMIT") == SQLITE_OK) {
+            live.insert(brought.begin(), brought.end());
+            return results;
+        }
+        exec("ROLLBACK");
+        return std::vector<Insert>(arrivals.size(), Insert::Failed);
+    }
+
+    // A stamp of whole seconds says only the second: the message comes after what the
+    // conversation holds of it (the live messages before it, dated to the millisecond on
+    // arrival; its batch's earlier ones), as the server took them.
+    void placeInItsSecond(IMMessage& message) {
+        const std::int64_t time = message.timestamp();
+        if (time % 1000 != 0) return;
+        Use use{
+            prepare("SELECT max(time) FROM messages WHERE chatter = ? AND time >= ? AND "
+                    "time < ?")};
+        if (!use) return;
+        use.bind(1, message.conversationChatter()).bind(2, time).bind(3, time + 1000);
+        if (stepped(use) == SQLITE_ROW && !use.isNull(0) && use.integer(0) > time) {
+            message.setTimestamp(use.integer(0));
+        }
+    }
+
+    bool writePosition(const IMArchivePosition& position) {
+        Use use{
+            prepare("INSERT OR REPLACE INTO archive_position(only, after, since) VALUES(1, ?, ?)")};
+        return use && ran(use.bind(1, position.after).bind(2, position.since));
+    }
+
+    // A message deleted here: Duplicate when it comes again as it was, Clash when its sender
+    // reused the id for another; nullopt when none of that conversation, sender and id was.
+    std::optional<Insert> deletedOne(const IMMessage& message, const std::string& digest) {
+        Use use{
+            prepare("SELECT digest FROM deleted_messages WHERE chatter = ? AND sender = ? AND "
+                    "id = ?")};
+        if (!use) return std::nullopt;
+        use.bind(1, message.conversationChatter())
+            .bind(2, message.from())
+            .bind(3, message.messageId());
+        if (stepped(use) != SQLITE_ROW) return std::nullopt;
+        // A row an older store kept without a digest was the same message, whatever it held.
+        if (use.isNull(0)) return Insert::Duplicate;
+        const std::string stored = use.text(0);
+        const bool older = stored.starts_with(kOlderRowDigest);
+        return stored == (older ? olderRowDigest(message) : digest) ? Insert::Duplicate
+                                                                    : Insert::Clash;
     }
 
     Insert insertRow(const IMMessage& message) {
@@ -806,6 +899,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             .bind(11, encodeBodies(message));
         bindExt(use, 12, message.ext());
         const std::string digest = contentDigest(message);
+        if (const std::optional<Insert> deleted = deletedOne(message, digest)) return *deleted;
         use.bind(13, digest);
         const int code = stepped(use);
         if (code == SQLITE_DONE) return Insert::Added;
@@ -899,6 +993,12 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             }
             std::vector<fs::path> found = filesOf(chatter);
             unused.insert(unused.end(), found.begin(), found.end());
+            // What is left of them keeps them deleted when the service hands them over again.
+            Use left{
+                prepare("INSERT OR REPLACE INTO deleted_messages(chatter, sender, id, digest) "
+                        "SELECT chatter, sender, id, digest FROM messages WHERE chatter = ?")};
+            // (A store that could not gain the table, a full disk, deletes them all the same.)
+            if (left) ok = ok && ran(left.bind(1, chatter));
             Use messages{prepare("DELETE FROM messages WHERE chatter = ?")};
             ok = ok && messages && ran(messages.bind(1, chatter));
             Use conversation{prepare("DELETE FROM conversations WHERE chatter = ?")};
@@ -966,6 +1066,13 @@ void IMStore::close() {
 IMStore::Insert IMStore::addMessage(const IMMessage& message) {
     std::lock_guard lock(impl_->mutex);
     return impl_->attempt([&] { return impl_->insert(message); });
+}
+
+std::vector<IMStore::Insert> IMStore::addReceived(std::vector<Arrival>& arrivals,
+                                                  const std::optional<IMArchivePosition>& reached,
+                                                  const Rename& renamed) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&] { return impl_->insertAll(arrivals, reached, renamed); });
 }
 
 bool IMStore::updateMessage(const IMMessage& message) {
@@ -1196,12 +1303,7 @@ std::optional<IMArchivePosition> IMStore::archivePosition() const {
 
 bool IMStore::setArchivePosition(const IMArchivePosition& position) {
     std::lock_guard lock(impl_->mutex);
-    return impl_->attempt([&] {
-        if (!impl_->usable()) return false;
-        Use use{impl_->prepare(
-            "INSERT OR REPLACE INTO archive_position(only, after, since) VALUES(1, ?, ?)")};
-        return use && impl_->ran(use.bind(1, position.after).bind(2, position.since));
-    });
+    return impl_->attempt([&] { return impl_->usable() && impl_->writePosition(position); });
 }
 
 void IMStore::setSchemaVersionForTesting(int version) {

@@ -79,6 +79,21 @@ public:
     // (an extension holding nothing else counts as none). The message and its conversation (a new
     // message brings back a removed one) are written in one durable commit.
     Insert addMessage(const IMMessage& message);
+    // Received messages, and the position reached in the service's archive once they are kept,
+    // in one durable commit: each Added, Duplicate or Clash, or all Failed (nothing written,
+    // the position neither). A message another of its sender's holds the id of is tried once
+    // more as `renamed` makes it (none: refused as Clash), and stands in its arrival after. A
+    // message the service dated to the second only (`toTheSecond`) goes after what its
+    // conversation holds of that second. A message deleted here (removeConversations with its
+    // messages) stays deleted: it counts as stored already.
+    struct Arrival {
+        IMMessagePtr message;
+        bool toTheSecond = false;
+    };
+    using Rename = std::function<IMMessagePtr(const IMMessage& clashing)>;
+    std::vector<Insert> addReceived(std::vector<Arrival>& arrivals,
+                                    const std::optional<IMArchivePosition>& reached,
+                                    const Rename& renamed);
     // What a message carries from phone to phone (type, encryption, bodies in their wire form,
     // extension), as a digest: the same for a message sent again, whatever its time.
     static std::string contentDigest(const IMMessage& message);
@@ -119,7 +134,7 @@ public:
     std::vector<Summary> summaries(std::size_t recent) const;
     // In one transaction. Without `deleteMessages` a conversation only leaves the list (its
     // messages stay, and a new message brings it back); with it, its messages and their files go
-    // too.
+    // too, and the service handing one of them over again does not bring it back.
     bool removeConversations(const std::vector<std::string>& chatters, bool deleteMessages);
 
     // Where the reading of the service's archive got to: none until a first login set it (a

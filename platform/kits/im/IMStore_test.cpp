@@ -1041,6 +1041,119 @@ TEST_F(IMStoreTest, AnOlderRowPlayedBeforeTheUpgradeIsComparedWithoutItsMark) {
     }
 }
 
+// Whatever brings a message again (the archive read again, a sender's resend) meets a
+// conversation in whatever state the person left it: a message stored already, or one clashing
+// with a stored id, leaves a removed or deleted conversation out of the list, and the next new
+// message brings it back, listed and counted unread.
+TEST_F(IMStoreTest, AMessageBroughtAgainLeavesARemovedConversationOutAndANewOneBringsItBack) {
+    const auto bob = [](const sys::IMStore& store) {
+        const auto listed = store.conversations();
+        return std::any_of(listed.begin(), listed.end(),
+                           [](const auto& c) { return c.chatter == "bob"; });
+    };
+    struct Case {
+        const char* state;
+        std::function<void()> prepare;
+        sys::IMStore::Insert again;
+        bool listedAfterAgain;
+        std::int64_t unreadAfterNew;
+        std::int64_t storedAfterNew;
+    };
+    const auto received = [this] {
+        sys::IMStore store(folder());
+        ASSERT_EQ(store.addMessage(*text("1", "bob", 5'000, "kept")), sys::IMStore::Insert::Added);
+    };
+    const auto removed = [this](bool withMessages) {
+        sys::IMStore store(folder());
+        ASSERT_TRUE(store.removeConversations({"bob"}, withMessages));
+    };
+    const Case cases[] = {
+        {"removed",
+         [&] {
+             received();
+             removed(false);
+         },
+         sys::IMStore::Insert::Duplicate, false, 2, 2},
+        {"deleted with its messages",
+         [&] {
+             received();
+             removed(true);
+         },
+         sys::IMStore::Insert::Duplicate, false, 1, 1},
+        {"written by the earlier version, then removed",
+         [&] {
+             writeEarlierStore(databaseFile(), kSecondVersionStore);
+             removed(false);
+         },
+         sys::IMStore::Insert::Duplicate, false, 2, 2},
+        {"damaged: the fresh store does not know it",
+         [&] {
+             received();
+             removed(false);
+             ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), sys::Data(3000, 0x5A)));
+         },
+         sys::IMStore::Insert::Added, true, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        fs::remove_all(folder());
+        c.prepare();
+        ASSERT_FALSE(HasFatalFailure());
+        Aside aside;
+        sys::IMStore store(folder(), aside.runner());
+        EXPECT_EQ(store.addMessage(*text("1", "bob", 5'000, "kept")), c.again);
+        EXPECT_EQ(bob(store), c.listedAfterAgain);
+        EXPECT_NE(store.addMessage(*text("1", "bob", 6'000, "another")),
+                  sys::IMStore::Insert::Added);
+        EXPECT_EQ(bob(store), c.listedAfterAgain);
+        EXPECT_EQ(store.totalUnreadCount(), c.listedAfterAgain ? 1 : 0);
+
+        EXPECT_EQ(store.addMessage(*text("2", "bob", 7'000, "new")), sys::IMStore::Insert::Added);
+        EXPECT_TRUE(bob(store));
+        EXPECT_EQ(store.totalUnreadCount(), c.unreadAfterNew);
+        EXPECT_EQ(store.messageCount("bob"), c.storedAfterNew);
+        aside.run();
+        EXPECT_EQ(store.messageCount("bob"), c.storedAfterNew) << "after the salvage";
+    }
+}
+
+// Received messages go in one commit with the archive's position they reach, or neither goes;
+// a message the server dated to the second only comes after what its conversation holds of
+// that second (the live messages before it, dated to the millisecond), as the server took them.
+TEST_F(IMStoreTest, ReceivedMessagesAndTheirPositionAreOneCommitInTheOrderTheServerTookThem) {
+    sys::IMStore store(folder());
+    ASSERT_EQ(store.addMessage(*text("live", "bob", 10'700)), sys::IMStore::Insert::Added);
+    std::vector<sys::IMStore::Arrival> batch{{text("kept1", "bob", 10'000), true},
+                                             {text("kept2", "bob", 10'000), true},
+                                             {text("other", "carol", 10'000), true},
+                                             {text("next", "bob", 11'000), true}};
+    const auto results = store.addReceived(batch, sys::IMArchivePosition{"A4", 11'000}, {});
+    EXPECT_EQ(results, std::vector<sys::IMStore::Insert>(4, sys::IMStore::Insert::Added));
+    EXPECT_EQ(ids(store.messagesBefore("bob", 1'000'000, 10)),
+              (std::vector<std::string>{"live", "kept1", "kept2", "next"}));
+    EXPECT_EQ(store.messagesBefore("carol", 1'000'000, 10).front()->timestamp(), 10'000);
+    EXPECT_EQ(store.archivePosition(), (sys::IMArchivePosition{"A4", 11'000}));
+
+    // A batch the store cannot write moves the position neither.
+    store.setWritesFailForTesting(true);
+    std::vector<sys::IMStore::Arrival> failing{{text("later", "bob", 12'000), true}};
+    EXPECT_EQ(store.addReceived(failing, sys::IMArchivePosition{"A5", 12'000}, {}),
+              std::vector<sys::IMStore::Insert>{sys::IMStore::Insert::Failed});
+    store.setWritesFailForTesting(false);
+    EXPECT_EQ(store.archivePosition(), (sys::IMArchivePosition{"A4", 11'000}));
+    EXPECT_EQ(store.messageCount("bob"), 4);
+
+    // A clash is kept under the name the caller gives it.
+    std::vector<sys::IMStore::Arrival> clashing{{text("live", "bob", 13'000, "else"), false}};
+    EXPECT_EQ(store.addReceived(clashing, std::nullopt,
+                                [](const sys::IMMessage& m) {
+                                    return text(m.messageId() + "~2", "bob", m.timestamp(),
+                                                m.firstBody()->text);
+                                }),
+              std::vector<sys::IMStore::Insert>{sys::IMStore::Insert::Added});
+    EXPECT_EQ(clashing.front().message->messageId(), "live~2");
+}
+
 TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMessages) {
     sys::IMStore store(folder());
     for (int i = 0; i < 25; ++i) {

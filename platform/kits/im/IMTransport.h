@@ -24,16 +24,24 @@ public:
     public:
         virtual ~Listener() = default;
         // Packets for the account logging in or logged in. After each (re)login the packets the
-        // service kept while the account was away come as one batch with `offline` set (none:
-        // no batch; an empty one after the archive brought some, see transportDidReadArchive),
-        // before the login is said to be complete. Each packet is handed back to acknowledge()
-        // once it is kept for good; until then the service keeps it too.
+        // service kept while the account was away come (see transportDidReceiveKept), and the
+        // last of them, or none, with `offline` set before the login is said to be complete:
+        // the batch's end (again after a reading of the archive that brought some). Each packet
+        // is handed back to acknowledge() once it is kept for good; until then the service
+        // keeps it too.
         virtual void transportDidReceive(std::vector<IMPacket> packets, bool offline) = 0;
         // The connection broke; the transport reconnects by itself unless the error says the
         // account logged in elsewhere.
         virtual void transportDidLoseConnection(const Error& error) = 0;
         // The end of a reconnection by the transport itself.
         virtual void transportDidReconnect(std::optional<Error> error) = 0;
+
+        // Part of what the service kept for the account while it was away, oldest first: the
+        // login's batch as it comes, and what a reading of its archive brings. Kept and
+        // acknowledged as received packets are, told as offline messages.
+        virtual void transportDidReceiveKept(std::vector<IMPacket> packets) {
+            transportDidReceive(std::move(packets), false);
+        }
 
         // Whether the listener reads the service's archive of the account after each
         // (re)login, and where it got to (none: nothing read yet). Asked as each login starts.
@@ -42,13 +50,11 @@ public:
             std::optional<IMArchivePosition> position;
         };
         virtual ArchiveStart transportArchiveStart() { return {}; }
-        // Part of what the archive holds for the account, oldest first, each packet dated by
-        // the archive and handed back to acknowledge() once kept, as received ones are; the
-        // position reached once every one of them is kept. The first of a new listener's
-        // reading may bring only its position. Comes after a login's kept batch arrived and
-        // before it is handed over (see transportDidReceive).
-        virtual void transportDidReadArchive(std::vector<IMPacket> /*packets*/,
-                                             IMArchivePosition /*reached*/) {}
+        // Everything of the archive up to `reached` has been handed over (or was not for the
+        // listener): where the next login's reading starts, once every packet handed over
+        // before it is kept. A packet may carry such a position of its own
+        // (IMPacket::archiveReached), kept with it.
+        virtual void transportDidReachArchive(IMArchivePosition /*reached*/) {}
     };
 
     using Completion = std::function<void(std::optional<Error> error)>;

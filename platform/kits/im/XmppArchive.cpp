@@ -42,31 +42,22 @@ std::optional<IMArchivePosition> XmppArchive::endOf(const XmppElement& answer) {
     return IMArchivePosition{std::string(end->attribute("id")), stampOf(end, "timestamp")};
 }
 
-XmppElement XmppArchive::pageQuery(const std::string& id, const IMArchivePosition& from) {
+XmppElement XmppArchive::pageQuery(const std::string& id, const IMArchivePosition& from,
+                                   const std::string& until) {
     XmppElement query("query", kNamespace);
     query.setAttribute("queryid", id);
-    if (from.after.empty() && from.since > 0) {
+    const bool fromTime = from.after.empty() && from.since > 0;
+    if (fromTime || !until.empty()) {
         XmppElement& form = query.addChild(XmppElement("x", kDataFormNamespace));
         form.setAttribute("type", "submit");
         XmppElement& type = form.addChild(field("FORM_TYPE", kNamespace));
         type.setAttribute("type", "hidden");
-        form.addChild(field("start", stamp(from.since)));
+        if (fromTime) form.addChild(field("start", stamp(from.since)));
+        if (!until.empty()) form.addChild(field("before-id", until));
     }
     XmppElement& page = query.addChild(XmppElement("set", kResultSetNamespace));
     page.addChild(XmppElement("max")).text = std::to_string(kPageSize);
     if (!from.after.empty()) page.addChild(XmppElement("after")).text = from.after;
-    XmppElement iq("iq");
-    iq.setAttribute("type", "set").setAttribute("id", id);
-    iq.addChild(std::move(query));
-    return iq;
-}
-
-XmppElement XmppArchive::previousQuery(const std::string& id, const std::string& archiveId) {
-    XmppElement query("query", kNamespace);
-    query.setAttribute("queryid", id);
-    XmppElement& page = query.addChild(XmppElement("set", kResultSetNamespace));
-    page.addChild(XmppElement("max")).text = "1";
-    page.addChild(XmppElement("before")).text = archiveId;
     XmppElement iq("iq");
     iq.setAttribute("type", "set").setAttribute("id", id);
     iq.addChild(std::move(query));

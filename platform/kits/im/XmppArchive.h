@@ -24,10 +24,11 @@ public:
     // names none (an empty archive).
     static std::optional<IMArchivePosition> endOf(const XmppElement& answer);
 
-    // Asks for the page of messages that follows `from`; its results carry `id` as their query's.
-    static XmppElement pageQuery(const std::string& id, const IMArchivePosition& from);
-    // Asks for the message that comes just before the one the archive calls `archiveId`.
-    static XmppElement previousQuery(const std::string& id, const std::string& archiveId);
+    // Asks for the page of messages that follows `from`, and come before the one the archive
+    // calls `until` (none: to the end; a server without XEP-0313's extended queries ignores
+    // the bound, and the reader stops there itself); its results carry `id` as their query's.
+    static XmppElement pageQuery(const std::string& id, const IMArchivePosition& from,
+                                 const std::string& until = {});
     // The archive's id of a message that reached the account (the server's <stanza-id> in the
     // name of `ownJid`, the account's bare address); "" when it carries none.
     static std::string archiveIdOf(const XmppElement& message, std::string_view ownJid);

@@ -22,6 +22,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/FakeXmppServer.h"
 #include "testing/ProsodyServer.h"
+#include "testing/RecordingProxy.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -69,6 +70,22 @@ int countIn(const fs::path& folder, const std::string& chatter) {
         sqlite3_finalize(query);
     }
     sqlite3_close(db);
+    return count;
+}
+
+// The texts "<prefix>0" onwards.
+std::vector<std::string> numbered(const std::string& prefix, int count) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) texts.push_back(prefix + std::to_string(i));
+    return texts;
+}
+
+// How often a text crossed the wire as a message's body.
+std::size_t crossings(const std::string& wire, const std::string& text) {
+    const std::string body = "<body>" + text + "</body>";
+    std::size_t count = 0;
+    for (std::size_t at = wire.find(body); at != std::string::npos; at = wire.find(body, at + 1))
+        ++count;
     return count;
 }
 
@@ -151,10 +168,12 @@ protected:
         }
     };
 
-    std::shared_ptr<Phone> phone() {
+    // A phone that reaches the server on `port` (a relay's, to see what crosses; 0: the
+    // server's own).
+    std::shared_ptr<Phone> phone(int port = 0) {
         auto p = std::make_shared<Phone>();
         sys::XmppTransport::Settings settings;
-        settings.port = server.port();
+        settings.port = port ? port : server.port();
         settings.domain = server.domain();
         p->client = std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings));
         p->client->addDelegate(p);
@@ -216,9 +235,10 @@ protected:
     testing::ProsodyServer server;
 };
 
-// The issue's case, with the server's own stream-management queue (prosody's default, 500
-// stanzas): more messages wait than that queue holds, and the receiving app is killed while it
-// stores them, three times. Then it stays, and has every message once, in the order sent.
+// More messages wait than the server's stream-management queue holds (prosody's default, 500
+// stanzas), and the receiving app is killed while it stores them, three times: what the queue
+// no longer held when a session broke is in the archive alone. Then it stays, and has every
+// message once, in the order sent.
 TEST_F(XmppArchiveTest, AReceiverKilledWhileStoringMoreThanTheServersQueueLosesNothing) {
     constexpr int kWaiting = 600;
     const std::vector<std::string> sent = aliceSends(kWaiting);
@@ -245,11 +265,13 @@ TEST_F(XmppArchiveTest, AReceiverKilledWhileStoringMoreThanTheServersQueueLosesN
         stored = countIn(bobStore, "alice");
     }
 
-    // Its login ends once what the server took for it is stored.
+    // Its login ends once the batch is stored; what only the archive holds follows.
     auto bob = peer("bob", home, {"--mode", "receive"});
     ASSERT_TRUE(bob->waitForOutput(
         [](const std::string& out) { return out.find(R"("ready":true)") != std::string::npos; },
         std::chrono::seconds(static_cast<int>(kWait))))
+        << bob->output();
+    ASSERT_TRUE(loop().runUntil([&] { return countIn(bobStore, "alice") >= kWaiting; }, kWait))
         << bob->output();
     bob->closeInput();
     EXPECT_EQ(bob->wait(), 0);
@@ -276,9 +298,11 @@ TEST_F(XmppArchiveTest, ANewStoreStartsAtWhatWaitedAndLaterLoginsReadOnWhereTheL
     EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"w1", "w2"}));
     EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2"}));
 
+    // What the batch did not bring is read once the login is complete.
     logoff(*bob);
     takenByBobsOtherPhone(*alice, {"t1"});
     login(*bob, "bob");
+    ASSERT_TRUE(loop().runUntil([&] { return bob->kept.size() == 3; }, kWait));
     EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"w1", "w2", "t1"}));
     EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2", "t1"}));
 
@@ -292,6 +316,8 @@ TEST_F(XmppArchiveTest, ANewStoreStartsAtWhatWaitedAndLaterLoginsReadOnWhereTheL
         ASSERT_TRUE(store.setArchivePosition({"no-longer-archived", reached->since}));
     }
     login(*bob, "bob");
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return std::count(bob->kept.begin(), bob->kept.end(), "t2") == 1; }, kWait));
     const std::vector<std::string> texts = textsIn(bobStore, "alice");
     for (const char* text : {"w1", "w2", "t1", "t2"}) {
         EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
@@ -319,11 +345,74 @@ TEST_F(XmppArchiveTest, AServerWithoutAnArchiveStillHandsOverWhatItKept) {
     EXPECT_EQ(carol->kept, std::vector<std::string>{"for carol"});
 }
 
+// What waited for the account crosses the wire once at its login (not in the offline batch and
+// again from the archive), each message is acknowledged as it is kept, and the server hears
+// how many are handled when it asks, not once per message.
+TEST_F(XmppArchiveTest, EachWaitingMessageCrossesOnceAndIsAcknowledgedAsItIsKept) {
+    constexpr int kWaiting = 150;
+    auto bob = phone();
+    login(*bob, "bob");
+    logoff(*bob);
+    auto alice = phone();
+    login(*alice, "alice");
+    const std::vector<std::string> texts = numbered("w", kWaiting);
+    send(*alice, "bob", texts);
+
+    testing::RecordingProxy wire(server.port());
+    auto again = phone(wire.port());
+    login(*again, "bob");
+    const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
+    ASSERT_TRUE(loop().runUntil([&] { return again->kept.size() == texts.size(); }, kWait));
+    EXPECT_EQ(textsIn(bobStore, "alice"), texts);
+    // The server hears that every message is handled, without asking once per message.
+    const auto lastCount = [](const std::string& fromClient) {
+        const std::size_t last = fromClient.rfind("<a ");
+        const std::size_t h = last == std::string::npos ? last : fromClient.find("h=", last);
+        return h == std::string::npos ? 0 : std::stoi(fromClient.substr(h + 3));
+    };
+    EXPECT_TRUE(loop().runUntil([&] { return lastCount(wire.fromClients()) >= kWaiting; }, kWait))
+        << lastCount(wire.fromClients());
+    // What the client said first: each of its answers follows a request the server had sent.
+    const std::string fromBob = wire.fromClients();
+    const std::string fromServer = wire.fromServer();
+    for (const std::string& text : texts) EXPECT_EQ(crossings(fromServer, text), 1u) << text;
+    const std::size_t asked = linesWith(fromServer, "<r ");
+    const std::size_t answered = linesWith(fromBob, "<a ");
+    EXPECT_LE(answered, 2 * asked) << asked << " requests";
+}
+
+// The archive's position follows what came live too, so the next login reads only what the
+// last session missed: nothing that came live crosses again.
+TEST_F(XmppArchiveTest, ALoginReadsOnlyWhatTheLastSessionMissed) {
+    auto bob = phone();
+    login(*bob, "bob");
+    auto alice = phone();
+    login(*alice, "alice");
+    const std::vector<std::string> live = numbered("l", 40);
+    send(*alice, "bob", live);
+    ASSERT_TRUE(loop().runUntil([&] { return bob->live.size() == live.size(); }, kWait));
+    logoff(*bob);
+    send(*alice, "bob", {"o1"});
+    takenByBobsOtherPhone(*alice, {"o2"});
+
+    testing::RecordingProxy wire(server.port());
+    auto again = phone(wire.port());
+    login(*again, "bob");
+    ASSERT_TRUE(loop().runUntil([&] { return again->kept.size() == 2; }, kWait));
+    EXPECT_EQ(again->kept, (std::vector<std::string>{"o1", "o2"}));
+    const std::string fromServer = wire.fromServer();
+    for (const std::string& text : live) EXPECT_EQ(crossings(fromServer, text), 0u) << text;
+    EXPECT_EQ(crossings(fromServer, "o1"), 1u);
+    EXPECT_EQ(crossings(fromServer, "o2"), 1u);
+}
+
 // A server gives a broken session's unacknowledged messages back to its offline store only while
 // the session has asked its archive nothing. So a store that has read nothing yet keeps where it
 // starts (a second before the first message kept for it) as that message arrives, before any
-// question to the archive leaves: an app that ends before it knows the exact start reads from
-// there, and what the server dropped for the archive's sake is still read.
+// question to the archive leaves: an app that ends before the batch is stored reads from there,
+// and what the server dropped for the archive's sake is still read. Once the batch is stored its
+// last message is where the next login reads on, and nothing of it crosses again from the
+// archive.
 class XmppArchiveStartTest : public testing::SandboxTest {};
 
 TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArchive) {
@@ -332,12 +421,18 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
         std::vector<sys::IMArchivePosition> starts;
         // What the server had been asked of the archive when the first start was kept.
         std::string askedBefore;
+        std::vector<std::string> kept;
         void transportDidReceive(std::vector<sys::IMPacket>, bool) override {}
+        void transportDidReceiveKept(std::vector<sys::IMPacket> packets) override {
+            for (const auto& packet : packets) {
+                kept.push_back(packet.id);
+                if (packet.archiveReached) starts.push_back(*packet.archiveReached);
+            }
+        }
         void transportDidLoseConnection(const sys::Error&) override {}
         void transportDidReconnect(std::optional<sys::Error>) override {}
         ArchiveStart transportArchiveStart() override { return {true, std::nullopt}; }
-        void transportDidReadArchive(std::vector<sys::IMPacket>,
-                                     sys::IMArchivePosition reached) override {
+        void transportDidReachArchive(sys::IMArchivePosition reached) override {
             if (starts.empty()) askedBefore = server->received();
             starts.push_back(reached);
         }
@@ -358,13 +453,19 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
     transport.login("bob", "secret", [&](std::optional<sys::Error> e) { answer = e; });
     ASSERT_TRUE(loop().runUntil([&] { return answer.has_value(); }, kWait));
     ASSERT_EQ(*answer, std::nullopt);
+    ASSERT_TRUE(loop().runUntil([&] { return listener.starts.size() >= 2; }, kWait));
 
-    ASSERT_FALSE(listener.starts.empty());
     EXPECT_EQ(listener.starts.front(), (sys::IMArchivePosition{"", 999'999'999'000}));
     EXPECT_EQ(listener.askedBefore.find("queryid"), std::string::npos) << listener.askedBefore;
-    // The scripted archive holds nothing before the kept message: it is read from its start.
-    EXPECT_EQ(listener.starts.back(), sys::IMArchivePosition{});
-    EXPECT_NE(server.received().find("<before>A7</before>"), std::string::npos);
+    EXPECT_EQ(listener.kept, std::vector<std::string>{"m1"});
+    // The batch is the start of what is new: the archive is read on only after its last
+    // message, and the next login reads on from there.
+    EXPECT_EQ(listener.starts.back(), (sys::IMArchivePosition{"A7", 1'000'000'000'000}));
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return server.received().find("<after>A7</after>") != std::string::npos; }, kWait))
+        << server.received();
+    const std::string asked = server.received();
+    EXPECT_EQ(asked.find("queryid"), asked.rfind("queryid")) << "one question" << asked;
 }
 
 // Anyone can send a message that looks like an archive's answer: only the account's own archive

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Json.h"
 #include "platform/kits/im/IMMessage.h"
 #include "platform/kits/im/IMMessageBody.h"
@@ -12,6 +13,7 @@ namespace sys {
 namespace {
 
 constexpr const char* kDelayNamespace = "urn:xmpp:delay";
+constexpr const char* kServerIdNamespace = "urn:xmpp:sid:0";
 constexpr std::size_t kMaxIdLength = 128;
 
 // What a plain XMPP client shows of the bodies: texts, place names and attachment addresses.
@@ -52,6 +54,31 @@ bool bodyCarriesAll(const IMPacket& packet) {
            record["type"].asInt() == static_cast<std::int64_t>(IMBodyType::Text) &&
            record["text"].isString() && !record["text"].asString().empty() &&
            xmlKeeps(record["text"].asString());
+}
+
+// A message's id for this phone. The sender's, when it gave one that fits; one too long for a
+// stored id is known by its digest, and a message without one by the id the account's archive
+// gave it (the server's <stanza-id> on a message routed or kept for the account, the result's
+// id in a reading of the archive): the same message however it came, live, kept or read again
+// from the archive. Only a message the archive never took, without an id of its sender's, has
+// nothing that tells it from another of the same content, and gets an id of its own.
+std::string idOf(const XmppElement& message, const std::string& ownJid,
+                 std::string_view archiveId) {
+    const std::string_view id = message.attribute("id");
+    if (!id.empty() && id.size() <= kMaxIdLength) return std::string(id);
+    if (!id.empty()) return "~sha1-" + Digest::sha1Hex(id);
+    std::string archived(archiveId);
+    if (archived.empty()) {
+        for (const XmppElement& child : message.children) {
+            if (child.name == "stanza-id" && child.xmlns == kServerIdNamespace &&
+                child.attribute("by") == ownJid) {
+                archived = std::string(child.attribute("id"));
+            }
+        }
+    }
+    if (archived.empty()) return IMMessage::newId();
+    if (archived.size() + 9 > kMaxIdLength) return "~archive-" + Digest::sha1Hex(archived);
+    return "~archive-" + archived;
 }
 
 void addExt(XmppElement& message, const IMPacket& packet, std::size_t& bytes) {
@@ -167,7 +194,8 @@ std::size_t XmppPacketCodec::textBytes(std::string_view text) {
 }
 
 XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
-                                                 std::string_view domain, std::int64_t now) {
+                                                 std::string_view domain, std::int64_t now,
+                                                 std::string_view archiveId) {
     Decoded decoded;
     const std::string from(message.attribute("from"));
     const std::string context = "message " + std::string(message.attribute("id")) + " from " +
@@ -238,8 +266,7 @@ XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
         }
     }
 
-    packet.id = std::string(message.attribute("id"));
-    if (packet.id.empty() || packet.id.size() > kMaxIdLength) packet.id = IMMessage::newId();
+    packet.id = idOf(message, *receiver + "@" + std::string(domain), archiveId);
     packet.from = *sender;
     packet.to = *receiver;
     packet.bodies = Value(std::move(records));

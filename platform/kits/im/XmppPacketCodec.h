@@ -59,8 +59,13 @@ public:
                               std::size_t* size = nullptr);
     // A received message stanza. The packet's sender is the account the server says sent it;
     // its time is the server's delay stamp (the last delay element, from the service's domain),
-    // or `now` (milliseconds since 1970).
-    static Decoded decode(const XmppElement& message, std::string_view domain, std::int64_t now);
+    // or `now` (milliseconds since 1970). Its id is the sender's; one the sender left out (XMPP
+    // makes it optional) or made longer than a stored id is derived from what the server's
+    // archive calls the message (`archiveId` for a message read from the archive, else its
+    // <stanza-id> in the receiver's name) or from the sender's id, so that it is the same
+    // whether it came live, kept or from the archive.
+    static Decoded decode(const XmppElement& message, std::string_view domain, std::int64_t now,
+                          std::string_view archiveId = {});
 
     // Milliseconds since 1970 of an XMPP date-time ("2024-05-01T10:20:30.250Z", offsets too).
     static std::optional<std::int64_t> parseStamp(std::string_view stamp);

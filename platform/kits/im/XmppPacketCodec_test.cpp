@@ -305,17 +305,59 @@ TEST(XmppPacketCodecTest, BadOrStrangeMessagesSayWhatWasWrongAndKeepWhatCanBeSho
     }
 }
 
-TEST(XmppPacketCodecTest, MessagesWithoutAUsableIdGetOneOfTheirOwn) {
-    XmppElement noId = plainMessage("a");
-    noId.attributes.erase(noId.attributes.begin() + 1);  // "id"
-    XmppElement longId = plainMessage("b");
-    longId.setAttribute("id", std::string(200, 'x'));
-    const auto first = XmppPacketCodec::decode(noId, "localhost", kNow);
-    const auto second = XmppPacketCodec::decode(longId, "localhost", kNow);
-    ASSERT_TRUE(first.packet && second.packet);
-    EXPECT_FALSE(first.packet->id.empty());
-    EXPECT_LE(second.packet->id.size(), 128u);
-    EXPECT_NE(first.packet->id, second.packet->id);
+// A plain client may leave the id out, or make it longer than a stored id: the message still
+// has one id however it comes (live with the server's <stanza-id>, kept with it and a delay
+// stamp, or read from the archive, whose result names it), so it is stored and shown once.
+TEST(XmppPacketCodecTest, AMessageWithoutAUsableIdHasOneIdHoweverItCame) {
+    const auto withId = [](const char* id) {
+        XmppElement message = plainMessage("a");
+        message.attributes.erase(message.attributes.begin() + 1);  // "id"
+        if (id) message.setAttribute("id", id);
+        return message;
+    };
+    const auto stamped = [](XmppElement message, const char* by) {
+        message.addChild(XmppElement("stanza-id", "urn:xmpp:sid:0"))
+            .setAttribute("by", by)
+            .setAttribute("id", "A7");
+        return message;
+    };
+    const auto kept = [](XmppElement message) {
+        message.addChild(XmppElement("delay", "urn:xmpp:delay"))
+            .setAttribute("from", "localhost")
+            .setAttribute("stamp", "2023-11-14T22:13:20Z");
+        return message;
+    };
+    const std::string longId(200, 'x');
+    struct Case {
+        const char* name;
+        std::vector<std::string> ids;  // of the same message, as it came each way
+    };
+    const auto idOf = [](const XmppElement& message, std::string_view archiveId = {}) {
+        const auto decoded = XmppPacketCodec::decode(message, "localhost", kNow, archiveId);
+        EXPECT_TRUE(decoded.packet) << decoded.problem;
+        return decoded.packet ? decoded.packet->id : std::string();
+    };
+    const Case cases[] = {
+        {"no id",
+         {idOf(stamped(withId(nullptr), "bob@localhost")),
+          idOf(kept(stamped(withId(nullptr), "bob@localhost"))), idOf(withId(nullptr), "A7")}},
+        {"too long an id",
+         {idOf(stamped(withId(longId.c_str()), "bob@localhost")),
+          idOf(kept(withId(longId.c_str()))), idOf(withId(longId.c_str()), "A7")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.ids.front().empty());
+        EXPECT_LE(c.ids.front().size(), 128u);
+        for (const std::string& id : c.ids) EXPECT_EQ(id, c.ids.front());
+    }
+    EXPECT_NE(cases[0].ids.front(), cases[1].ids.front());
+    // A stanza-id in another's name is a sender's own doing: it names nothing here.
+    EXPECT_NE(idOf(stamped(withId(nullptr), "eve@localhost")), cases[0].ids.front());
+    // Two long ids stay two messages.
+    EXPECT_NE(idOf(withId((longId + "1").c_str())), idOf(withId((longId + "2").c_str())));
+    // The sender's own id, when it fits, is the id.
+    EXPECT_EQ(idOf(stamped(withId("p-1"), "bob@localhost")), "p-1");
 }
 
 TEST(XmppPacketCodecTest, AccountNamesAreTheServiceOwnPlainNames) {

@@ -353,7 +353,8 @@ private:
         std::uint64_t counted = 0;
         // Receipt -> its stanza's count.
         std::map<std::uint64_t, std::uint64_t> unacknowledged;
-        // The server asked how many are handled and has not heard all of them yet.
+        // The server asked how many are handled and heard fewer than had come: it hears again
+        // once all of them are.
         bool answerOwed = false;
         // Stanzas handed to libstrophe once the session was up, and those it said it wrote
         // whole. libstrophe's queue length leaves out the stanza it is part way through, and
@@ -550,7 +551,9 @@ private:
         Session* s = current_.get();
         if (!s || s->generation != a.generation || s->ended) return;
         if (s->unacknowledged.erase(a.receipt) == 0 || !s->answerOwed) return;
-        tellHandled(*s);
+        // The server hears again once everything it asked about is handled, not at each
+        // message in between: it asks again itself as it sends more.
+        if (s->handled() == s->counted) tellHandled(*s);
     }
 
     void tellHandled(Session& s) {

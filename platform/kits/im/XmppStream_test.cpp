@@ -8,6 +8,7 @@
 
 #include "testing/FakeXmppServer.h"
 #include "testing/ProsodyServer.h"
+#include "testing/RecordingProxy.h"
 #include "testing/SandboxTest.h"
 #include "testing/ThreadWakeUps.h"
 
@@ -66,10 +67,12 @@ TEST_F(XmppStreamRestTest, AnOpenSessionWithNothingToDoNeverWakesTheThread) {
         ASSERT_TRUE(server.addAccount("alice", "secret"));
         Listener listener;
         {
+            // What the server sends goes through a relay that counts it.
+            testing::RecordingProxy wire(server.port());
             sys::XmppStream stream(&listener);
             // A stream that requires TLS gets a session only over TLS with a certificate that
             // checks out.
-            stream.connect({"127.0.0.1", server.port(), "alice@localhost/rest", "secret", tls});
+            stream.connect({"127.0.0.1", wire.port(), "alice@localhost/rest", "secret", tls});
             ASSERT_TRUE(
                 loop().runUntil([&] { return listener.connected || listener.ended; }, kWait));
             ASSERT_TRUE(listener.connected) << server.output();
@@ -79,15 +82,18 @@ TEST_F(XmppStreamRestTest, AnOpenSessionWithNothingToDoNeverWakesTheThread) {
             // then waits with no time-out. In the quiet span that follows (a bounded real wait
             // on the run loop's condition, nothing is posted to it) it wakes only for what
             // comes: the server's request for an acknowledgement of the answer may come in it,
-            // as late as a busy server sends it.
+            // as late as a busy server sends it. Every wake-up has to be one of the pieces the
+            // server sent in the span (the relay counts them), each of which wakes it once at
+            // most: a wake-up beyond them read nothing.
             ASSERT_TRUE(loop().runUntil(
                 [] { return testing::waitsOnlyForWhatComes(sys::XmppStream::kThreadName); }));
-            const auto before = testing::switchesOf(sys::XmppStream::kThreadName);
-            const auto read = testing::bytesReadBy(sys::XmppStream::kThreadName);
+            const auto before = testing::waitsOf(sys::XmppStream::kThreadName);
+            const auto pieces = wire.piecesFromServer();
             loop().runUntil([] { return false; }, kQuietSpan);
-            const auto woke = testing::switchesOf(sys::XmppStream::kThreadName) - before;
-            EXPECT_TRUE(woke == 0 || testing::bytesReadBy(sys::XmppStream::kThreadName) > read)
-                << "the thread woke " << woke << " times with nothing to read";
+            const auto woke = testing::waitsOf(sys::XmppStream::kThreadName) - before;
+            const auto came = wire.piecesFromServer() - pieces;
+            EXPECT_LE(woke, came) << "the thread woke " << woke << " times for " << came
+                                  << " pieces from the server";
 
             // The count does see the thread at work.
             const auto busy = testing::switchesOf(sys::XmppStream::kThreadName);

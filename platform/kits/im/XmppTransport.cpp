@@ -94,33 +94,49 @@ public:
     double nextDelay = kReconnectDelay;
     // When the connection that is being tried again was lost (the run loop's clock).
     double lostAt = 0;
-    // What arrived while the login was settling.
-    std::vector<IMPacket> heldOffline;
-    std::vector<IMPacket> heldLive;
-    // The login's last step, for a listener that reads the archive: what the archive took
-    // since the listener's position is read, page by page, before what the login held is
-    // handed over (see readArchive). Forgotten whole at each login and logout.
+    // What the server kept for the account, as it arrives during the login: handed over
+    // together once the pass of the stream that brought it is handled (or before anything
+    // after it), each part stored and acknowledged as it comes.
+    std::vector<IMPacket> kept;
+    bool keptFlushPosted = false;
+    // The login brought kept messages: the listener hears of the batch's end.
+    bool keptAny = false;
+    // For a listener that reads the archive: where each login starts, and the reading of what
+    // the archive holds that neither the listener nor the login's batch brought. Forgotten
+    // whole at each login, logout and lost connection.
     struct ArchiveReading {
         IMTransport::Listener::ArchiveStart start;
-        // The query under way ("" none), whether it looks for where a new listener starts (the
-        // message before the first one kept) or reads a page, and where it reads from.
-        std::string query;
-        bool seeksStart = false;
-        IMArchivePosition from;
         // For a listener that has read nothing yet (see keepFirstKept): the end query, the
-        // archive's end it answered, and the archive's id of the first message kept for the
-        // account.
+        // archive's end it answered, and the start kept at the first kept message's arrival.
         std::string endQuery;
         bool endAnswered = false;
         std::optional<IMArchivePosition> end;
-        std::string firstKeptId;
-        // The start kept at the first kept message's arrival.
         std::optional<IMArchivePosition> keptStart;
-        // The page under way: what it brought for the listener, and the last message it held.
+        // The archive's id of the first message the login's batch brought ("" none, or it
+        // was not archived), and whether that first kept message came.
+        std::string firstKeptId;
+        bool keptSeen = false;
+        // Where the last archived message of the batch stands: the archive is read on from
+        // there too, for what reached the account after it without the offline store (taken
+        // by another client of the account that read the archive instead).
+        std::optional<IMArchivePosition> lastKept;
+        // The reading, after the login: the query under way ("" none), where it reads from
+        // and up to which message ("" to the end), what the page under way brought for the
+        // listener and the last message it held, and whether it met the message it reads up
+        // to.
+        bool reading = false;
+        std::string query;
+        IMArchivePosition from;
+        std::string until;
         std::vector<IMPacket> page;
         std::optional<IMArchivePosition> last;
-        // The reading brought the listener packets.
+        bool metUntil = false;
         bool brought = false;
+        RunLoop::TaskId timeout = 0;
+        // While the login or the reading is under way, the position of the newest message
+        // that came (in the order the server sent them) waits: the reading may still bring
+        // older ones. Told once the reading ends.
+        std::optional<IMArchivePosition> newest;
     };
     ArchiveReading archive;
     // Sent messages waiting for the server, by the id of the ping that follows each.
@@ -174,20 +190,18 @@ public:
     void startLogin(bool own) {
         reconnecting = own;
         phase = Phase::LoggingIn;
-        heldOffline.clear();
-        heldLive.clear();
+        forgetKept();
         window = LoginWindow::BeforePresence;
         presencePing.clear();
         loginPing.clear();
-        archive = {};
+        forgetArchive();
         stream.connect({settings.host, settings.port,
                         account + "@" + settings.domain + "/" + settings.resource, password,
                         requiresTls(settings.host)});
         awaitLoginAnswer();
     }
 
-    // The login fails unless the server answers within kAnswerTimeout (again from each of the
-    // archive's pages).
+    // The login fails unless the server answers within kAnswerTimeout.
     void awaitLoginAnswer() {
         cancelTask(loginTimeout);
         loginTimeout = RunLoop::main().postAfter(
@@ -229,21 +243,17 @@ public:
         askedTry = false;
         nextDelay = kReconnectDelay;
         const std::uint64_t s = session;
-        std::vector<IMPacket> offline = std::exchange(heldOffline, {});
-        std::vector<IMPacket> live = std::exchange(heldLive, {});
         // What the server kept is with the listener before the login is said to be complete,
         // so whoever hears of the login sees it.
-        if ((!offline.empty() || std::exchange(archive.brought, false)) && listener) {
-            listener->transportDidReceive(std::move(offline), true);
-        }
+        if (std::exchange(keptAny, false) && listener) listener->transportDidReceive({}, true);
         if (session != s) return;
         if (reconnecting) {
             if (listener) listener->transportDidReconnect(std::nullopt);
         } else if (Completion done = std::exchange(loginDone, nullptr)) {
             done(std::nullopt);
         }
-        if (session != s) return;
-        if (!live.empty() && listener) listener->transportDidReceive(std::move(live), false);
+        if (session != s || phase != Phase::Online) return;
+        readArchive();
     }
 
     void loginFailed(XmppStream::Failure failure, const std::string& detail) {
@@ -320,91 +330,179 @@ public:
         startLogin(true);
     }
 
+    // ---- What the server kept.
+
+    void keepKept(IMPacket packet) {
+        kept.push_back(std::move(packet));
+        if (std::exchange(keptFlushPosted, true)) return;
+        later([this, s = session] {
+            keptFlushPosted = false;
+            if (session == s) flushKept();
+        });
+    }
+
+    // Hands over what the server kept and came so far: before anything that came after it.
+    void flushKept() {
+        if (kept.empty()) return;
+        keptAny = true;
+        if (listener) listener->transportDidReceiveKept(std::exchange(kept, {}));
+    }
+
+    void forgetKept() {
+        kept.clear();
+        keptAny = false;
+    }
+
     // ---- The archive.
 
-    // What the server kept while the account was away comes as the login's batch, but only as
-    // far as its stream-management queue held it when a session broke (a prosody keeps 500
-    // stanzas and overwrites the oldest), so a batch larger than that, cut short by the end of
-    // the app, is in the archive alone. So before the login is complete, the archive is read
-    // from the listener's position to its end, a page at a time, each page handed over with the
-    // position it reaches; then the batch (dropped as duplicates where the archive brought them
-    // already) and what came live meanwhile.
+    // What the server kept while the account was away comes as the login's batch, stored as it
+    // arrives, but only as far as its stream-management queue held it when a session broke (a
+    // prosody keeps 500 stanzas and overwrites the oldest; and a session that asked the archive
+    // anything has its unacknowledged messages left to the archive alone). So once the login
+    // is complete the archive is read from the listener's position up to the first message of
+    // the batch (the batch has the rest), or to its end when the batch brought none, a page at
+    // a time, each page handed over with the position it reaches. Messages cross once: what
+    // the batch brought is not read again, and the position follows every message that came
+    // (the server stamps its archive id on each), so the next login reads only what this one
+    // missed. Live messages go to the listener at once meanwhile.
     void readArchive() {
-        if (!archive.start.reads) {
-            loginSucceeded();
-        } else if (archive.start.position) {
+        if (!archive.start.reads) return;
+        if (archive.start.position) {
+            archive.reading = true;
+            archive.until = archive.firstKeptId;
             askPage(*archive.start.position);
         } else if (!archive.endAnswered) {
             Log::write("IM XMPP: the archive of " + account + " could not be read");
-            loginSucceeded();
-        } else if (!archive.firstKeptId.empty()) {
-            askArchive(XmppArchive::previousQuery(nextId("archive-"), archive.firstKeptId), true);
+        } else if (archive.lastKept) {
+            // A listener that has read nothing yet starts just before what was kept for the
+            // account (kept with the first of it): on after the batch.
+            archive.reading = true;
+            askPage(*archive.lastKept);
         } else {
-            startFrom(archive.keptStart.value_or(archive.end.value_or(IMArchivePosition{})));
+            // Or at the archive's end as it stood before the presence.
+            finishReading();
         }
     }
 
+    // The reading ended: the newest message that came meanwhile is where the next starts. A
+    // reading up to the batch goes on after the batch.
+    void finishReading() {
+        if (archive.reading && !archive.until.empty() && archive.lastKept) {
+            archive.until.clear();
+            archive.metUntil = false;
+            askPage(*archive.lastKept);
+            return;
+        }
+        cancelTask(archive.timeout);
+        archive.reading = false;
+        std::optional<IMArchivePosition> reached = std::exchange(archive.newest, std::nullopt);
+        if (!reached && !archive.start.position && !archive.keptStart) {
+            reached = archive.end.value_or(IMArchivePosition{});
+        }
+        const std::uint64_t s = session;
+        if (reached && listener) listener->transportDidReachArchive(*reached);
+        if (session != s) return;
+        // The batch's end again, after what the reading added to it.
+        if (std::exchange(archive.brought, false) && listener) {
+            listener->transportDidReceive({}, true);
+        }
+    }
+
+    void forgetArchive() {
+        cancelTask(archive.timeout);
+        archive = {};
+    }
+
+    // A login or the reading is under way: positions of what comes wait for its end.
+    bool holdsPositions() const { return phase == Phase::LoggingIn || archive.reading; }
+
+    // Where a message that came stands in the archive: kept with it, or the newest held.
+    void followArchive(const XmppElement& stanza, IMPacket& packet) {
+        if (!archive.start.reads) return;
+        const std::string id = XmppArchive::archiveIdOf(stanza, ownJid());
+        if (id.empty()) return;
+        const IMArchivePosition position{id, packet.timestamp};
+        const bool wasKept =
+            phase == Phase::LoggingIn && window == LoginWindow::Kept && packet.stampedToTheSecond;
+        if (wasKept) archive.lastKept = position;
+        // A listener that had read nothing starts just before the batch: nothing before a kept
+        // message is still to be read, so its position goes with it.
+        if (wasKept && !archive.start.position) {
+            packet.archiveReached = position;
+        } else if (holdsPositions()) {
+            archive.newest = position;
+        } else {
+            packet.archiveReached = position;
+        }
+    }
+
+    std::string ownJid() const { return account + "@" + settings.domain; }
+
     // A listener that has read nothing yet (a new store, or one of an earlier version) takes
     // what was kept for the account as new, but not the account's history: it starts just
-    // before the first message kept (the archive names the one before it), or after the
-    // archive's end as it stood before the presence when nothing was kept. The server gives a
-    // broken session's unacknowledged messages back to its offline store only while the
-    // session never asked the archive anything, and then only as far as its queue held them:
-    // so as soon as the first kept message arrives, before anything is asked, the listener
-    // keeps a start a second before it (the offline store and the archive stamp a message
-    // apart, in whole seconds), which holds should the app end before the exact one is known.
+    // before the first message kept, or after the archive's end as it stood before the
+    // presence when nothing was kept. The server gives a broken session's unacknowledged
+    // messages back to its offline store only while the session never asked the archive
+    // anything, and then only as far as its queue held them: so as soon as the first kept
+    // message arrives, before anything is asked, the listener keeps a start a second before it
+    // (the offline store and the archive stamp a message apart, in whole seconds), which holds
+    // should the app end before the batch is stored; the position then follows the batch.
     void keepFirstKept(const XmppElement& stanza, const IMPacket& packet) {
-        archive.firstKeptId = XmppArchive::archiveIdOf(stanza, account + "@" + settings.domain);
+        archive.keptSeen = true;
+        archive.firstKeptId = XmppArchive::archiveIdOf(stanza, ownJid());
         if (!archive.start.reads || archive.start.position) return;
         archive.keptStart =
             IMArchivePosition{"", std::max<std::int64_t>(packet.timestamp - 1000, 1)};
-        if (listener) listener->transportDidReadArchive({}, *archive.keptStart);
-    }
-
-    // The listener keeps where it starts before anything is read: an app that ends while the
-    // first page is stored starts there again.
-    void startFrom(const IMArchivePosition& start) {
-        const std::uint64_t s = session;
-        if (listener) listener->transportDidReadArchive({}, start);
-        if (session != s || phase != Phase::LoggingIn) return;
-        askPage(start);
+        if (listener) listener->transportDidReachArchive(*archive.keptStart);
     }
 
     void askPage(const IMArchivePosition& from) {
         archive.from = from;
-        askArchive(XmppArchive::pageQuery(nextId("archive-"), from), false);
-    }
-
-    void askArchive(XmppElement query, bool seeksStart) {
-        archive.query = std::string(query.attribute("id"));
-        archive.seeksStart = seeksStart;
         archive.page.clear();
         archive.last.reset();
+        XmppElement query = XmppArchive::pageQuery(nextId("archive-"), from, archive.until);
+        archive.query = std::string(query.attribute("id"));
         stream.send(std::move(query));
-        awaitLoginAnswer();
+        // Unanswered that long, the connection has stalled, as for a sent message.
+        cancelTask(archive.timeout);
+        archive.timeout = RunLoop::main().postAfter(
+            kAnswerTimeout, unbound(guarded([this, s = session] {
+                archive.timeout = 0;
+                if (session != s || phase != Phase::Online || archive.query.empty()) return;
+                stream.disconnect();
+                connectionLost(XmppStream::Failure::Lost,
+                               "no answer from the archive in " +
+                                   std::to_string(static_cast<int>(kAnswerTimeout)) + " s");
+            })));
     }
 
     // A result of an archive query: only the account's own archive answering the query under
-    // way is believed. The account's own messages and bounces are not for the listener.
+    // way is believed. The account's own messages and bounces are not for the listener, nor is
+    // what the login's batch brought (from the message the reading goes up to on).
     void archived(const XmppElement& stanza) {
-        const auto item =
-            XmppArchive::itemOf(stanza, archive.query, account + "@" + settings.domain);
-        if (!item || phase != Phase::LoggingIn) {
+        const auto item = XmppArchive::itemOf(stanza, archive.query, ownJid());
+        if (!item) {
             Log::write("IM XMPP: an archive result that is not an answer to " + account +
                        "'s query was dropped");
             stream.acknowledge(stanza.receipt);
             return;
         }
-        archive.last = item->position;
-        std::optional<IMPacket> packet;
-        if (archive.seeksStart) {
-            // The account's history: only its place matters.
+        if (!archive.until.empty() && item->position.after == archive.until) {
+            archive.metUntil = true;
+        }
+        if (archive.metUntil) {
+            // A server that does not bound a reading by an id sends the rest of the archive.
             stream.acknowledge(stanza.receipt);
             return;
         }
+        archive.last = item->position;
+        // Read to the archive's end, the results are the newest there is as they come.
+        if (archive.until.empty()) archive.newest = item->position;
+        std::optional<IMPacket> packet;
         if (item->message->attribute("type") != "error") {
-            XmppPacketCodec::Decoded decoded = XmppPacketCodec::decode(
-                *item->message, settings.domain, IMTransport::nowMilliseconds());
+            XmppPacketCodec::Decoded decoded =
+                XmppPacketCodec::decode(*item->message, settings.domain,
+                                        IMTransport::nowMilliseconds(), item->position.after);
             const bool others = !decoded.packet ||
                                 (decoded.packet->to == account && decoded.packet->from != account);
             if (others && !decoded.problem.empty()) Log::write("IM XMPP: " + decoded.problem);
@@ -415,19 +513,17 @@ public:
             return;
         }
         packet->receipt = stanza.receipt;
-        if (item->position.since > 0) packet->timestamp = item->position.since;
+        if (item->position.since > 0) {
+            packet->timestamp = item->position.since;
+            packet->stampedToTheSecond = true;
+        }
         archive.page.push_back(std::move(*packet));
     }
 
     void pageAnswered(const XmppElement& answer) {
         archive.query.clear();
+        cancelTask(archive.timeout);
         const bool failed = answer.attribute("type") == "error";
-        if (archive.seeksStart) {
-            // Nothing before the first kept message: the archive starts with it.
-            startFrom(failed ? archive.keptStart.value_or(IMArchivePosition{})
-                             : archive.last.value_or(IMArchivePosition{}));
-            return;
-        }
         // The message the position names is gone from the archive (it expired): on from its time.
         if (failed && XmppArchive::isUnknownPosition(answer) && !archive.from.after.empty()) {
             askPage({"", archive.from.since});
@@ -436,16 +532,21 @@ public:
         if (failed) Log::write("IM XMPP: the archive of " + account + " could not be read");
         const IMArchivePosition reached = archive.last.value_or(archive.from);
         std::vector<IMPacket> packets = std::exchange(archive.page, {});
-        archive.brought = archive.brought || !packets.empty();
-        if (listener && (!packets.empty() || reached != archive.from)) {
-            const std::uint64_t s = session;
-            listener->transportDidReadArchive(std::move(packets), reached);
-            if (session != s || phase != Phase::LoggingIn) return;
+        const std::uint64_t s = session;
+        if (!packets.empty() && listener) {
+            archive.brought = true;
+            listener->transportDidReceiveKept(std::move(packets));
+            if (session != s || !archive.reading) return;
+        }
+        if (reached != archive.from && listener) {
+            listener->transportDidReachArchive(reached);
+            if (session != s || !archive.reading) return;
         }
         // A page that names no message, or none beyond where it started, is taken for the last.
         const XmppArchive::PageEnd end = XmppArchive::pageEndOf(answer);
-        if (failed || end.complete || !archive.last || reached.after == archive.from.after) {
-            loginSucceeded();
+        if (failed || end.complete || archive.metUntil || !archive.last ||
+            reached.after == archive.from.after) {
+            finishReading();
             return;
         }
         askPage(reached);
@@ -470,9 +571,8 @@ public:
         reconnecting = false;
         connected = false;
         password.clear();
-        heldOffline.clear();
-        heldLive.clear();
-        archive = {};
+        forgetKept();
+        forgetArchive();
         failPending(imError(IMErrorCode::NotLoggedIn, "Logged off"));
         if (Completion done = std::exchange(loginDone, nullptr)) {
             later([done = std::move(done)] {
@@ -511,6 +611,8 @@ public:
         phase = Phase::Offline;
         connected = false;
         Log::write("IM XMPP: the connection of " + account + " ended: " + detail);
+        forgetKept();
+        forgetArchive();
         failPending(imError(IMErrorCode::ConnectionLost, "IM connection lost"));
         const Error error = failure == XmppStream::Failure::Conflict
                                 ? errorOf(failure)
@@ -546,24 +648,34 @@ public:
             stream.acknowledge(stanza.receipt);
             return;
         }
-        decoded.packet->receipt = stanza.receipt;
+        IMPacket& packet = *decoded.packet;
+        packet.receipt = stanza.receipt;
         // Only the server's stamp on what it kept while the account was away dates a message;
         // any other is dated by its arrival, whatever delay its sender put in (a sender can
         // write one in the server's name).
-        const bool kept =
+        const bool wasKept =
             phase == Phase::LoggingIn && window == LoginWindow::Kept && decoded.delayed;
-        if (!kept) decoded.packet->timestamp = now;
-        if (phase == Phase::LoggingIn) {
-            if (window == LoginWindow::Kept && !kept) window = LoginWindow::AfterKept;
-            if (kept && heldOffline.empty()) {
+        if (!wasKept) packet.timestamp = now;
+        if (phase == Phase::LoggingIn && window == LoginWindow::Kept && !wasKept) {
+            window = LoginWindow::AfterKept;
+        }
+        if (wasKept) {
+            packet.stampedToTheSecond = true;
+            if (!archive.keptSeen) {
                 const std::uint64_t s = session;
-                keepFirstKept(stanza, *decoded.packet);
+                keepFirstKept(stanza, packet);
                 if (session != s || phase != Phase::LoggingIn) return;
             }
-            (kept ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
+            followArchive(stanza, packet);
+            keepKept(std::move(packet));
             return;
         }
-        if (listener) listener->transportDidReceive({std::move(*decoded.packet)}, false);
+        // A live message: at once, after what was kept before it.
+        const std::uint64_t s = session;
+        flushKept();
+        if (session != s || phase == Phase::Offline) return;
+        followArchive(stanza, packet);
+        if (listener) listener->transportDidReceive({std::move(packet)}, false);
     }
 
     void answered(const XmppElement& iq) {
@@ -584,10 +696,12 @@ public:
             // Whatever comes from here on is live, whatever it is stamped with.
             window = LoginWindow::AfterKept;
             loginPing.clear();
-            readArchive();
+            const std::uint64_t s = session;
+            flushKept();
+            if (session == s && phase == Phase::LoggingIn) loginSucceeded();
             return;
         }
-        if (phase == Phase::LoggingIn && !archive.query.empty() && id == archive.query) {
+        if (phase == Phase::Online && !archive.query.empty() && id == archive.query) {
             pageAnswered(iq);
             return;
         }
@@ -746,7 +860,8 @@ bool XmppTransport::isClosing() const {
 }
 
 bool XmppTransport::awaitsServer() const {
-    return link_->phase == Link::Phase::LoggingIn || !link_->pending.empty();
+    return link_->phase == Link::Phase::LoggingIn || !link_->pending.empty() ||
+           !link_->archive.query.empty();
 }
 
 void XmppTransport::reconnectNow() {

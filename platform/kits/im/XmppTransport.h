@@ -12,12 +12,14 @@ namespace sys {
 // on the main run loop). An account logs in as <account>@<domain>/<resource>; every login of
 // the same account uses the same resource, so a second login takes over and the first hears
 // LoggedInElsewhere. After the login the account is present (initial presence), and the
-// messages the server kept for it arrive as the offline batch, dated by the server's stamp;
-// every other message is dated by its arrival, whatever delay stamp it carries. For a listener
-// that reads the server's archive (XEP-0313), each login then reads it from the listener's
-// position to its end, page by page, before the batch and what came live meanwhile are handed
-// over and the login is complete: what a broken session's end left neither with the listener
-// nor in the server's offline store is there (see XmppStream).
+// messages the server kept for it arrive as the offline batch, dated by the server's stamp,
+// handed to the listener as they come; every other message is dated by its arrival, whatever
+// delay stamp it carries. For a listener that reads the server's archive (XEP-0313), once the
+// login is complete the archive is read from the listener's position up to the batch's first
+// message and on after its last, page by page: what a broken session's end left neither with the
+// listener nor in the server's offline store is there (see XmppStream). Every message carries
+// the archive's id of it into the listener's position, so a login reads only what the last
+// session missed; live messages reach the listener at once meanwhile.
 //
 // A sent message counts as accepted once the server has handled it: a ping follows each
 // message, and the server answers in order (a message it cannot deliver comes back as an error
@@ -28,8 +30,8 @@ namespace sys {
 // was lost; the listener hears that end. After giving up the transport still tries every
 // kBackgroundRetryDelay seconds, and at once on reconnectNow(); each try that finds no server
 // is told as the give-up was, one that succeeds as a reconnection. Before the give-up, a try
-// asked for by reconnectNow() that finds no server leaves the next try where it was. Attachments go to the file host
-// over HTTP (IMFileHost).
+// asked for by reconnectNow() that finds no server leaves the next try where it was. Attachments go
+// to the file host over HTTP (IMFileHost).
 class XmppTransport final : public IMTransport {
 public:
     struct Settings {
@@ -48,10 +50,9 @@ public:
     static constexpr double kGiveUpAfter = 300.0;
     // The pace of the tries once reconnecting gave up.
     static constexpr double kBackgroundRetryDelay = 300.0;
-    // A login the server has not answered by then has failed (the time runs again from each
-    // page of the archive the login reads). A sent message it has not answered by then means
-    // the connection stalled: it is dropped and made again (as a lost one), and the message goes
-    // again once it is back.
+    // A login the server has not answered by then has failed. A sent message, or a page of the
+    // archive, it has not answered by then means the connection stalled: it is dropped and made
+    // again (as a lost one), and the message goes again once it is back.
     static constexpr double kAnswerTimeout = 30.0;
 
     // From sys::Config: "im_host" (127.0.0.1), "im_port" (5222), "im_domain" (localhost),
@@ -77,9 +78,10 @@ public:
     // A logout's close of the stream is still under way: until it ends, the server may still
     // route messages to the session going away.
     bool isClosing() const;
-    // A login (the account's own or a reconnection) or a sent message waits for the server's
-    // answer: until it comes, only kAnswerTimeout ends the wait. While nothing does, no answer
-    // is on its way from the server and only the run loop's clock brings the next try.
+    // A login (the account's own or a reconnection), a sent message or a page of the archive
+    // waits for the server's answer: until it comes, only kAnswerTimeout ends the wait. While
+    // nothing does, no answer is on its way from the server and only the run loop's clock brings
+    // the next try.
     bool awaitsServer() const;
     void send(IMPacket packet, SendCompletion done) override;
     void upload(Data bytes, UploadCompletion done) override;

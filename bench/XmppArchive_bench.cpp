@@ -1,0 +1,529 @@
+// What a login costs when messages wait for the account, through the IM client kit and, beside it
+// on the same prosody in the same run, through a bare client that reads the account's archive
+// (XEP-0313) into SQLite in pages of 50, each page in one durable commit with where it got to:
+//   LoginWithWaiting:   3,000 texts were sent to the account while it was away; from the login's
+//                       start until every one of them is stored (the kit: the login done too).
+//   Reconnection:       the server restarts under a logged-in account that has kept 3,000 live
+//                       messages, and one more is sent to it meanwhile; from the server's return
+//                       until that message is stored (the kit is asked to try at once, as the app
+//                       does when the network comes back; the bare client connects at once).
+//   LoginAfterLive:     an account that kept 3,000 live messages logs out and in again; from the
+//                       login's start until it is done (the bare client: its reading done).
+// The bare client reads from where its last reading got to, as a client that follows the
+// archive does; it sends no presence (the server's offline store is left to the kit).
+// Each iteration sets its accounts up anew (paused): one iteration each is enough, compare runs
+// taken together (scripts/bench).
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+#include <strophe.h>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMStore.h"
+#include "platform/kits/im/XmppTransport.h"
+#include "testing/ProsodyServer.h"
+
+// Named apart from the other benchmarks' files, which a unity build puts in one unit.
+namespace archive_bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "bench-pw-2";
+constexpr int kWaiting = 3000;
+constexpr int kPage = 50;
+// Seconds of real time any step may take before the iteration is given up.
+constexpr double kBound = 300;
+
+testing::ProsodyServer& server() {
+    static testing::ProsodyServer instance;
+    return instance;
+}
+
+// A fresh account per iteration and side: every reading starts from the same archive.
+std::string freshAccount(const char* side) {
+    static int counter = 0;
+    const std::string name =
+        std::string(side) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    server().addAccount(name, kPassword);
+    return name;
+}
+
+int quickSocket(xmpp_conn_t*, void* socket) {
+    const int fd = *static_cast<int*>(socket);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return 0;
+}
+
+// ---- Sending: a bare connection that sends texts as the kit sends them and waits until the
+// server has handled every one.
+
+class Sender {
+public:
+    Sender() {
+        // A write to a connection the restarted server dropped fails instead of ending the run
+        // (as in the app).
+        ::signal(SIGPIPE, SIG_IGN);
+        xmpp_initialize();
+        ctx_ = xmpp_ctx_new(nullptr, nullptr);
+        name_ = freshAccount("sender");
+        conn_ = xmpp_conn_new(ctx_);
+        xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_SM);
+        const std::string jid = name_ + "@" + server().domain() + "/bench";
+        xmpp_conn_set_jid(conn_, jid.c_str());
+        xmpp_conn_set_pass(conn_, kPassword);
+        xmpp_conn_set_sockopt_callback(conn_, quickSocket);
+        xmpp_handler_add(conn_, onResult, nullptr, "iq", "result", this);
+        xmpp_connect_client(conn_, "127.0.0.1", static_cast<unsigned short>(server().port()),
+                            onConnection, this);
+        while (!connected_ && !failed_) xmpp_run_once(ctx_, 10);
+    }
+    ~Sender() {
+        xmpp_conn_release(conn_);
+        xmpp_ctx_free(ctx_);
+    }
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+    bool ok() const { return connected_ && !failed_; }
+
+    // `count` texts to `to`, handled by the server when this returns.
+    bool send(const std::string& to, int count, const std::string& prefix) {
+        for (int i = 0; i < count; ++i) {
+            xmpp_send_raw_string(conn_,
+                                 "<message type='chat' to='%s@%s' id='%s%d'><body>%s %d</body>"
+                                 "</message>",
+                                 to.c_str(), server().domain().c_str(), prefix.c_str(), i,
+                                 prefix.c_str(), i);
+            if (i % 100 == 99) xmpp_run_once(ctx_, 0);
+        }
+        const std::string id = "handled-" + std::to_string(++pings_);
+        xmpp_send_raw_string(conn_,
+                             "<iq type='get' id='%s' to='%s'><ping xmlns='urn:xmpp:ping'/></iq>",
+                             id.c_str(), server().domain().c_str());
+        answered_.clear();
+        while (answered_ != id && !failed_) xmpp_run_once(ctx_, 10);
+        return !failed_;
+    }
+
+private:
+    static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
+                             void* self) {
+        auto* sender = static_cast<Sender*>(self);
+        (event == XMPP_CONN_CONNECT ? sender->connected_ : sender->failed_) = true;
+    }
+    static int onResult(xmpp_conn_t*, xmpp_stanza_t* stanza, void* self) {
+        const char* id = xmpp_stanza_get_id(stanza);
+        if (id) static_cast<Sender*>(self)->answered_ = id;
+        return 1;
+    }
+
+    xmpp_ctx_t* ctx_ = nullptr;
+    xmpp_conn_t* conn_ = nullptr;
+    std::string name_;
+    std::string answered_;
+    int pings_ = 0;
+    bool connected_ = false;
+    bool failed_ = false;
+};
+
+// ---- Through the kit.
+
+class Phone final : public sys::IMChatDelegate {
+public:
+    void didReceiveMessage(const sys::IMMessagePtr&) override { ++received; }
+    void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& ms) override {
+        received += static_cast<int>(ms.size());
+    }
+    int received = 0;
+};
+
+struct KitPhone {
+    explicit KitPhone(const std::string& account) : account(account) {
+        sys::XmppTransport::Settings settings;
+        settings.port = server().port();
+        settings.domain = server().domain();
+        client = std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings));
+        client->addDelegate(phone);
+    }
+    bool logIn() {
+        bool done = false;
+        bool ok = false;
+        client->asyncLogin(account, kPassword,
+                           sys::unbound([&](const sys::Value&, std::optional<sys::Error> e) {
+                               done = true;
+                               ok = !e;
+                           }));
+        return sys::RunLoop::main().runUntil([&] { return done; }, kBound) && ok;
+    }
+    bool receivedAll(int count) {
+        return sys::RunLoop::main().runUntil([&] { return phone->received >= count; }, kBound);
+    }
+    void logOff() {
+        client->logoff(false);
+        sys::RunLoop::main().runUntil([&] { return !client->isConnected(); }, kBound);
+    }
+
+    std::string account;
+    std::shared_ptr<Phone> phone = std::make_shared<Phone>();
+    std::unique_ptr<sys::IMClient> client;
+};
+
+class KitHome {
+public:
+    KitHome() {
+        home_ =
+            fs::temp_directory_path() / ("drapolix-bench-archive-" + std::to_string(::getpid()));
+        fs::remove_all(home_);
+        sys::Paths::setRootForTesting(home_);
+    }
+    ~KitHome() {
+        sys::RunLoop::main().runUntilIdle();
+        sys::Paths::setRootForTesting({});
+        fs::remove_all(home_);
+    }
+    KitHome(const KitHome&) = delete;
+    KitHome& operator=(const KitHome&) = delete;
+
+private:
+    fs::path home_;
+};
+
+enum class Scenario { LoginWithWaiting, Reconnection, LoginAfterLive };
+
+void throughTheKit(benchmark::State& state, Scenario scenario) {
+    if (!server().isRunning()) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const KitHome home;
+        Sender sender;
+        KitPhone kit(freshAccount("kit"));
+        // A store that has read the account's (empty) archive.
+        if (!sender.ok() || !kit.logIn()) {
+            state.SkipWithError("the kit could not log in");
+            break;
+        }
+        bool ok = true;
+        if (scenario == Scenario::LoginWithWaiting) {
+            kit.logOff();
+            ok = sender.send(kit.account, kWaiting, "w");
+            state.ResumeTiming();
+            ok = ok && kit.logIn() && kit.receivedAll(kWaiting);
+        } else {
+            ok = sender.send(kit.account, kWaiting, "l") && kit.receivedAll(kWaiting);
+            if (scenario == Scenario::Reconnection) {
+                server().kill();
+                // The kit has noticed the loss before the server is back, as the app has when
+                // the network returns.
+                ok = ok && sys::RunLoop::main().runUntil([&] { return !kit.client->isConnected(); },
+                                                         kBound);
+                server().start();
+                state.ResumeTiming();
+                kit.client->reconnectNow();
+                Sender again;
+                ok = ok && again.ok() && again.send(kit.account, 1, "r") &&
+                     kit.receivedAll(kWaiting + 1);
+            } else {
+                kit.logOff();
+                state.ResumeTiming();
+                ok = ok && kit.logIn();
+            }
+        }
+        state.PauseTiming();
+        kit.logOff();
+        if (!ok) {
+            state.SkipWithError("the kit did not get its messages");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void ArchiveLoginWithWaitingThroughTheKit(benchmark::State& state) {
+    throughTheKit(state, Scenario::LoginWithWaiting);
+}
+void ArchiveReconnectionThroughTheKit(benchmark::State& state) {
+    throughTheKit(state, Scenario::Reconnection);
+}
+void ArchiveLoginAfterLiveThroughTheKit(benchmark::State& state) {
+    throughTheKit(state, Scenario::LoginAfterLive);
+}
+
+// ---- The bare client: libstrophe and SQLite on one thread.
+
+class BareReader {
+public:
+    BareReader(std::string account, const fs::path& folder) : account_(std::move(account)) {
+        fs::remove_all(folder);
+        sys::IMStore{folder};  // the kit's schema
+        sqlite3_open_v2((folder / sys::IMStore::kDatabaseName).c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr,
+                     nullptr);
+        sqlite3_prepare_v2(db_,
+                           "INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, "
+                           "receiver, group_sender, time, is_read, state, encrypted, bodies, ext) "
+                           "VALUES(?, ?, 0, ?, ?, '', ?, 0, 2, 0, ?, NULL)",
+                           -1, &insert_, nullptr);
+        sqlite3_prepare_v2(db_,
+                           "INSERT OR REPLACE INTO archive_position(only, after, since) "
+                           "VALUES(1, ?, 0)",
+                           -1, &position_, nullptr);
+        xmpp_initialize();
+        ctx_ = xmpp_ctx_new(nullptr, nullptr);
+    }
+    ~BareReader() {
+        disconnect();
+        xmpp_ctx_free(ctx_);
+        sqlite3_finalize(insert_);
+        sqlite3_finalize(position_);
+        sqlite3_close(db_);
+    }
+    BareReader(const BareReader&) = delete;
+    BareReader& operator=(const BareReader&) = delete;
+
+    // Connects, logs in and reads the archive from where it got to, to its end; the messages it
+    // stored, or -1 when the connection failed.
+    int connectAndRead() {
+        disconnect();
+        connected_ = failed_ = false;
+        conn_ = xmpp_conn_new(ctx_);
+        const std::string jid = account_ + "@" + server().domain() + "/bench";
+        xmpp_conn_set_jid(conn_, jid.c_str());
+        xmpp_conn_set_pass(conn_, kPassword);
+        xmpp_conn_set_sockopt_callback(conn_, socketOf);
+        xmpp_handler_add(conn_, onMessage, nullptr, "message", nullptr, this);
+        xmpp_handler_add(conn_, onAnswer, nullptr, "iq", nullptr, this);
+        xmpp_connect_client(conn_, "127.0.0.1", static_cast<unsigned short>(server().port()),
+                            onConnection, this);
+        while (!connected_ && !failed_) turn();
+        if (failed_) return -1;
+        const int before = stored_;
+        complete_ = false;
+        ask();
+        while (!complete_ && !failed_) turn();
+        return failed_ ? -1 : stored_ - before;
+    }
+
+private:
+    void turn() {
+        xmpp_run_once(ctx_, 10);
+        const int on = 1;
+        if (socket_ >= 0) ::setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
+
+    void disconnect() {
+        if (!conn_) return;
+        xmpp_conn_release(conn_);
+        conn_ = nullptr;
+        socket_ = -1;
+    }
+
+    void ask() {
+        query_ = "q" + std::to_string(++queries_);
+        std::string rsm = "<set xmlns='http://jabber.org/protocol/rsm'><max>" +
+                          std::to_string(kPage) + "</max>" +
+                          (after_.empty() ? "" : "<after>" + after_ + "</after>") + "</set>";
+        xmpp_send_raw_string(conn_,
+                             "<iq type='set' id='%s'><query xmlns='urn:xmpp:mam:2' "
+                             "queryid='%s'>%s</query></iq>",
+                             query_.c_str(), query_.c_str(), rsm.c_str());
+    }
+
+    static int socketOf(xmpp_conn_t*, void* socket) {
+        const int fd = *static_cast<int*>(socket);
+        if (reading_) reading_->socket_ = fd;
+        return quickSocket(nullptr, socket);
+    }
+
+    static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
+                             void* self) {
+        auto* reader = static_cast<BareReader*>(self);
+        (event == XMPP_CONN_CONNECT ? reader->connected_ : reader->failed_) = true;
+    }
+
+    static int onMessage(xmpp_conn_t*, xmpp_stanza_t* stanza, void* self) {
+        auto* reader = static_cast<BareReader*>(self);
+        xmpp_stanza_t* result =
+            xmpp_stanza_get_child_by_name_and_ns(stanza, "result", "urn:xmpp:mam:2");
+        if (!result) return 1;
+        xmpp_stanza_t* forwarded = xmpp_stanza_get_child_by_name(result, "forwarded");
+        xmpp_stanza_t* message =
+            forwarded ? xmpp_stanza_get_child_by_name(forwarded, "message") : nullptr;
+        xmpp_stanza_t* body = message ? xmpp_stanza_get_child_by_name(message, "body") : nullptr;
+        const char* id = xmpp_stanza_get_attribute(result, "id");
+        if (!body || !id) return 1;
+        char* text = xmpp_stanza_get_text(body);
+        const char* from = xmpp_stanza_get_from(message);
+        reader->page_.push_back({id, from ? from : "", text ? text : ""});
+        if (text) xmpp_free(reader->ctx_, text);
+        return 1;
+    }
+
+    static int onAnswer(xmpp_conn_t*, xmpp_stanza_t* stanza, void* self) {
+        auto* reader = static_cast<BareReader*>(self);
+        const char* id = xmpp_stanza_get_id(stanza);
+        if (!id || reader->query_ != id) return 1;
+        xmpp_stanza_t* fin = xmpp_stanza_get_child_by_name(stanza, "fin");
+        const char* complete = fin ? xmpp_stanza_get_attribute(fin, "complete") : nullptr;
+        reader->keepPage();
+        if (!fin || (complete && std::strcmp(complete, "true") == 0) || reader->page_.empty()) {
+            reader->complete_ = true;
+        } else {
+            reader->ask();
+        }
+        reader->page_.clear();
+        return 1;
+    }
+
+    // The page and where it got to, in one durable commit.
+    void keepPage() {
+        if (page_.empty()) return;
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const Row& row : page_) {
+            const std::string sender = row.from.substr(0, row.from.find('@'));
+            const std::string bodies = "[{\"type\":1,\"text\":\"" + row.text + "\"}]";
+            sqlite3_bind_text(insert_, 1, row.id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert_, 2, sender.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert_, 3, sender.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert_, 4, account_.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert_, 5, sys::IMTransport::nowMilliseconds());
+            sqlite3_bind_text(insert_, 6, bodies.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(insert_) == SQLITE_DONE) ++stored_;
+            sqlite3_reset(insert_);
+        }
+        after_ = page_.back().id;
+        sqlite3_bind_text(position_, 1, after_.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(position_);
+        sqlite3_reset(position_);
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    struct Row {
+        std::string id;
+        std::string from;
+        std::string text;
+    };
+
+public:
+    // libstrophe tells the socket callback only the connection: the reader being connected.
+    static inline BareReader* reading_ = nullptr;
+
+private:
+    const std::string account_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* position_ = nullptr;
+    xmpp_ctx_t* ctx_ = nullptr;
+    xmpp_conn_t* conn_ = nullptr;
+    int socket_ = -1;
+    bool connected_ = false;
+    bool failed_ = false;
+    bool complete_ = false;
+    std::string query_;
+    int queries_ = 0;
+    std::string after_;
+    std::vector<Row> page_;
+    int stored_ = 0;
+};
+
+void bareReader(benchmark::State& state, Scenario scenario) {
+    if (!server().isRunning()) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    const fs::path folder =
+        fs::temp_directory_path() / ("drapolix-bench-bare-archive-" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Sender sender;
+        const std::string account = freshAccount("bare");
+        BareReader reader(account, folder);
+        BareReader::reading_ = &reader;
+        bool ok = sender.ok() && reader.connectAndRead() == 0;
+        if (scenario == Scenario::LoginWithWaiting) {
+            ok = ok && sender.send(account, kWaiting, "w");
+            state.ResumeTiming();
+            ok = ok && reader.connectAndRead() == kWaiting;
+        } else {
+            // The live messages, read as they came.
+            ok = ok && sender.send(account, kWaiting, "l") && reader.connectAndRead() == kWaiting;
+            if (scenario == Scenario::Reconnection) {
+                server().kill();
+                server().start();
+                state.ResumeTiming();
+                Sender again;
+                ok =
+                    ok && again.ok() && again.send(account, 1, "r") && reader.connectAndRead() == 1;
+            } else {
+                state.ResumeTiming();
+                ok = ok && reader.connectAndRead() == 0;
+            }
+        }
+        state.PauseTiming();
+        BareReader::reading_ = nullptr;
+        if (!ok) {
+            state.SkipWithError("the bare client did not read the archive");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    fs::remove_all(folder);
+}
+
+void ArchiveLoginWithWaitingBareReader(benchmark::State& state) {
+    bareReader(state, Scenario::LoginWithWaiting);
+}
+void ArchiveReconnectionBareReader(benchmark::State& state) {
+    bareReader(state, Scenario::Reconnection);
+}
+void ArchiveLoginAfterLiveBareReader(benchmark::State& state) {
+    bareReader(state, Scenario::LoginAfterLive);
+}
+
+BENCHMARK(ArchiveLoginWithWaitingThroughTheKit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(ArchiveLoginWithWaitingBareReader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(ArchiveReconnectionThroughTheKit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(ArchiveReconnectionBareReader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(ArchiveLoginAfterLiveThroughTheKit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(ArchiveLoginAfterLiveBareReader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace archive_bench
