@@ -1,6 +1,6 @@
 // What a login costs when messages wait for the account, through the IM client kit and, beside it
-// on the same prosody in the same run, through a bare client that reads the account's archive
-// (XEP-0313) into SQLite in pages of 50, each page in one durable commit with where it got to:
+// on the same prosody in the same run, through bare libstrophe clients that store into SQLite as
+// the kit does (the kit's tables, WAL, synchronous=FULL, each part in one durable commit):
 //   LoginWithWaiting:   3,000 texts were sent to the account while it was away; from the login's
 //                       start until every one of them is stored (the kit: the login done too).
 //   Reconnection:       the server restarts under a logged-in account that has kept 3,000 live
@@ -9,8 +9,16 @@
 //                       does when the network comes back; the bare client connects at once).
 //   LoginAfterLive:     an account that kept 3,000 live messages logs out and in again; from the
 //                       login's start until it is done (the bare client: its reading done).
-// The bare client reads from where its last reading got to, as a client that follows the
-// archive does; it sends no presence (the server's offline store is left to the kit).
+// Two bare clients:
+//   BareReader:         reads the account's archive (XEP-0313) from where its last reading got
+//                       to, in pages of 50, each page and where it got to in one commit; it sends
+//                       no presence (the server's offline store is left alone), so it does the
+//                       work another way than the kit: every scenario.
+//   BareOfflineBatch:   does what the kit does at a login with messages waiting: switches stream
+//                       management (XEP-0198) on, sends its presence, takes the server's offline
+//                       store as it comes, each part in one commit, and answers the server's
+//                       count requests with the count it has stored; ends once every one of the
+//                       3,000 is stored (LoginWithWaiting only).
 // Each iteration sets its accounts up anew (paused): one iteration each is enough, compare runs
 // taken together (scripts/bench).
 #include <benchmark/benchmark.h>
@@ -20,9 +28,11 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -268,11 +278,19 @@ void ArchiveLoginAfterLiveThroughTheKit(benchmark::State& state) {
     throughTheKit(state, Scenario::LoginAfterLive);
 }
 
-// ---- The bare client: libstrophe and SQLite on one thread.
+// ---- The bare clients: libstrophe and SQLite on one thread.
 
-class BareReader {
+// The kit's tables, written as the kit writes them: WAL, synchronous=FULL, statements prepared
+// once, a part of messages (with where the reading got to, for a reader) in one durable commit.
+class BareStore {
 public:
-    BareReader(std::string account, const fs::path& folder) : account_(std::move(account)) {
+    struct Row {
+        std::string id;
+        std::string from;
+        std::string text;
+    };
+
+    BareStore(std::string account, const fs::path& folder) : account_(std::move(account)) {
         fs::remove_all(folder);
         sys::IMStore{folder};  // the kit's schema
         sqlite3_open_v2((folder / sys::IMStore::kDatabaseName).c_str(), &db_,
@@ -288,15 +306,78 @@ public:
                            "INSERT OR REPLACE INTO archive_position(only, after, since) "
                            "VALUES(1, ?, 0)",
                            -1, &position_, nullptr);
+    }
+    ~BareStore() {
+        sqlite3_finalize(insert_);
+        sqlite3_finalize(position_);
+        sqlite3_close(db_);
+    }
+    BareStore(const BareStore&) = delete;
+    BareStore& operator=(const BareStore&) = delete;
+
+    // The rows, and where the archive's reading got to when one is given, in one durable
+    // commit.
+    void keep(const std::vector<Row>& rows, const std::string& reached = {}) {
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const Row& row : rows) {
+            const std::string sender = row.from.substr(0, row.from.find('@'));
+            const std::string bodies = "[{\"type\":1,\"text\":\"" + row.text + "\"}]";
+            sqlite3_bind_text(insert_, 1, row.id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert_, 2, sender.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert_, 3, sender.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert_, 4, account_.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert_, 5, sys::IMTransport::nowMilliseconds());
+            sqlite3_bind_text(insert_, 6, bodies.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(insert_) == SQLITE_DONE) ++stored_;
+            sqlite3_reset(insert_);
+        }
+        if (!reached.empty()) {
+            sqlite3_bind_text(position_, 1, reached.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(position_);
+            sqlite3_reset(position_);
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    // The messages stored so far.
+    int stored() const { return stored_; }
+
+private:
+    const std::string account_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* position_ = nullptr;
+    int stored_ = 0;
+};
+
+// libstrophe tells the socket callback only the connection: the socket of the bare client being
+// connected goes here.
+int* connectingSocket = nullptr;
+
+int socketOf(xmpp_conn_t*, void* socket) {
+    if (connectingSocket) *connectingSocket = *static_cast<int*>(socket);
+    return quickSocket(nullptr, socket);
+}
+
+// One turn of libstrophe, what it read acknowledged at once, as the kit's stream does (the
+// kernel turns TCP_QUICKACK off again by itself).
+void turn(xmpp_ctx_t* ctx, int socket, unsigned long timeoutMs) {
+    xmpp_run_once(ctx, timeoutMs);
+    const int on = 1;
+    if (socket >= 0) ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+// Reads the account's archive in pages of 50.
+class BareReader {
+public:
+    BareReader(std::string account, const fs::path& folder)
+        : account_(std::move(account)), store_(account_, folder) {
         xmpp_initialize();
         ctx_ = xmpp_ctx_new(nullptr, nullptr);
     }
     ~BareReader() {
         disconnect();
         xmpp_ctx_free(ctx_);
-        sqlite3_finalize(insert_);
-        sqlite3_finalize(position_);
-        sqlite3_close(db_);
     }
     BareReader(const BareReader&) = delete;
     BareReader& operator=(const BareReader&) = delete;
@@ -313,29 +394,25 @@ public:
         xmpp_conn_set_sockopt_callback(conn_, socketOf);
         xmpp_handler_add(conn_, onMessage, nullptr, "message", nullptr, this);
         xmpp_handler_add(conn_, onAnswer, nullptr, "iq", nullptr, this);
+        connectingSocket = &socket_;
         xmpp_connect_client(conn_, "127.0.0.1", static_cast<unsigned short>(server().port()),
                             onConnection, this);
-        while (!connected_ && !failed_) turn();
+        while (!connected_ && !failed_) turn(ctx_, socket_, 10);
         if (failed_) return -1;
-        const int before = stored_;
+        const int before = store_.stored();
         complete_ = false;
         ask();
-        while (!complete_ && !failed_) turn();
-        return failed_ ? -1 : stored_ - before;
+        while (!complete_ && !failed_) turn(ctx_, socket_, 10);
+        return failed_ ? -1 : store_.stored() - before;
     }
 
 private:
-    void turn() {
-        xmpp_run_once(ctx_, 10);
-        const int on = 1;
-        if (socket_ >= 0) ::setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-    }
-
     void disconnect() {
         if (!conn_) return;
         xmpp_conn_release(conn_);
         conn_ = nullptr;
         socket_ = -1;
+        connectingSocket = nullptr;
     }
 
     void ask() {
@@ -347,12 +424,6 @@ private:
                              "<iq type='set' id='%s'><query xmlns='urn:xmpp:mam:2' "
                              "queryid='%s'>%s</query></iq>",
                              query_.c_str(), query_.c_str(), rsm.c_str());
-    }
-
-    static int socketOf(xmpp_conn_t*, void* socket) {
-        const int fd = *static_cast<int*>(socket);
-        if (reading_) reading_->socket_ = fd;
-        return quickSocket(nullptr, socket);
     }
 
     static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
@@ -385,7 +456,11 @@ private:
         if (!id || reader->query_ != id) return 1;
         xmpp_stanza_t* fin = xmpp_stanza_get_child_by_name(stanza, "fin");
         const char* complete = fin ? xmpp_stanza_get_attribute(fin, "complete") : nullptr;
-        reader->keepPage();
+        // The page and where it got to, in one durable commit.
+        if (!reader->page_.empty()) {
+            reader->after_ = reader->page_.back().id;
+            reader->store_.keep(reader->page_, reader->after_);
+        }
         if (!fin || (complete && std::strcmp(complete, "true") == 0) || reader->page_.empty()) {
             reader->complete_ = true;
         } else {
@@ -395,44 +470,8 @@ private:
         return 1;
     }
 
-    // The page and where it got to, in one durable commit.
-    void keepPage() {
-        if (page_.empty()) return;
-        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const Row& row : page_) {
-            const std::string sender = row.from.substr(0, row.from.find('@'));
-            const std::string bodies = "[{\"type\":1,\"text\":\"" + row.text + "\"}]";
-            sqlite3_bind_text(insert_, 1, row.id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert_, 2, sender.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert_, 3, sender.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert_, 4, account_.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert_, 5, sys::IMTransport::nowMilliseconds());
-            sqlite3_bind_text(insert_, 6, bodies.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(insert_) == SQLITE_DONE) ++stored_;
-            sqlite3_reset(insert_);
-        }
-        after_ = page_.back().id;
-        sqlite3_bind_text(position_, 1, after_.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(position_);
-        sqlite3_reset(position_);
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    }
-
-    struct Row {
-        std::string id;
-        std::string from;
-        std::string text;
-    };
-
-public:
-    // libstrophe tells the socket callback only the connection: the reader being connected.
-    static inline BareReader* reading_ = nullptr;
-
-private:
     const std::string account_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-    sqlite3_stmt* position_ = nullptr;
+    BareStore store_;
     xmpp_ctx_t* ctx_ = nullptr;
     xmpp_conn_t* conn_ = nullptr;
     int socket_ = -1;
@@ -442,8 +481,125 @@ private:
     std::string query_;
     int queries_ = 0;
     std::string after_;
-    std::vector<Row> page_;
-    int stored_ = 0;
+    std::vector<BareStore::Row> page_;
+};
+
+// Logs in as the kit does when messages wait, and takes them from the server's offline store:
+// stream management on (libstrophe's own left off, since it acknowledges a stanza as soon as it
+// is parsed), then the presence, in one write; each part that has come is stored in one commit,
+// and the server's count requests are answered after it with the count of what is handled.
+class BareOfflineBatch {
+public:
+    BareOfflineBatch(std::string account, const fs::path& folder)
+        : account_(std::move(account)), store_(account_, folder) {
+        xmpp_initialize();
+        ctx_ = xmpp_ctx_new(nullptr, nullptr);
+    }
+    ~BareOfflineBatch() {
+        if (conn_) xmpp_conn_release(conn_);
+        connectingSocket = nullptr;
+        xmpp_ctx_free(ctx_);
+    }
+    BareOfflineBatch(const BareOfflineBatch&) = delete;
+    BareOfflineBatch& operator=(const BareOfflineBatch&) = delete;
+
+    // Logs in and takes `count` waiting messages; false when the connection failed first, or
+    // they did not all come within kBound seconds.
+    bool logInAndTake(int count) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kBound));
+        conn_ = xmpp_conn_new(ctx_);
+        xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_DISABLE_SM);
+        const std::string jid = account_ + "@" + server().domain() + "/bench";
+        xmpp_conn_set_jid(conn_, jid.c_str());
+        xmpp_conn_set_pass(conn_, kPassword);
+        xmpp_conn_set_sockopt_callback(conn_, socketOf);
+        xmpp_handler_add(conn_, onElement, nullptr, nullptr, nullptr, this);
+        connectingSocket = &socket_;
+        xmpp_connect_client(conn_, "127.0.0.1", static_cast<unsigned short>(server().port()),
+                            onConnection, this);
+        while (store_.stored() < count && !failed_) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            turn(ctx_, socket_, 10);
+            // What else had come by then is part of the same part (libstrophe reads 4 KB a
+            // turn); what comes while it is stored makes the next.
+            for (int turns = (waiting() + kReadSize - 1) / kReadSize; turns > 0; --turns) {
+                turn(ctx_, socket_, 0);
+            }
+            keepPart();
+        }
+        return !failed_;
+    }
+
+private:
+    static constexpr int kReadSize = 4096;
+
+    // The bytes that came and wait to be read.
+    int waiting() const {
+        int bytes = 0;
+        return socket_ >= 0 && ::ioctl(socket_, FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
+
+    // The part that came, in one durable commit; then the server hears how many are handled,
+    // when it asked.
+    void keepPart() {
+        if (!part_.empty()) store_.keep(part_);
+        part_.clear();
+        if (!answerOwed_) return;
+        answerOwed_ = false;
+        xmpp_send_raw_string(conn_, "<a xmlns='urn:xmpp:sm:3' h='%u'/>",
+                             static_cast<unsigned>(counted_ & 0xFFFFFFFFu));
+    }
+
+    static void onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
+                             void* self) {
+        auto* taker = static_cast<BareOfflineBatch*>(self);
+        if (event != XMPP_CONN_CONNECT) {
+            taker->failed_ = true;
+            return;
+        }
+        xmpp_send_raw_string(conn, "<enable xmlns='urn:xmpp:sm:3'/><presence/>");
+    }
+
+    static int onElement(xmpp_conn_t*, xmpp_stanza_t* stanza, void* self) {
+        auto* taker = static_cast<BareOfflineBatch*>(self);
+        const char* name = xmpp_stanza_get_name(stanza);
+        const char* ns = xmpp_stanza_get_ns(stanza);
+        if (!name) return 1;
+        if (ns && std::strcmp(ns, "urn:xmpp:sm:3") == 0) {
+            if (std::strcmp(name, "enabled") == 0) {
+                taker->managed_ = true;
+                taker->counted_ = 0;
+            } else if (std::strcmp(name, "r") == 0 && taker->managed_) {
+                taker->answerOwed_ = true;
+            }
+            return 1;
+        }
+        const bool message = std::strcmp(name, "message") == 0;
+        if (taker->managed_ &&
+            (message || std::strcmp(name, "iq") == 0 || std::strcmp(name, "presence") == 0)) {
+            ++taker->counted_;
+        }
+        xmpp_stanza_t* body = message ? xmpp_stanza_get_child_by_name(stanza, "body") : nullptr;
+        const char* id = xmpp_stanza_get_id(stanza);
+        if (!body || !id) return 1;
+        char* text = xmpp_stanza_get_text(body);
+        const char* from = xmpp_stanza_get_from(stanza);
+        taker->part_.push_back({id, from ? from : "", text ? text : ""});
+        if (text) xmpp_free(taker->ctx_, text);
+        return 1;
+    }
+
+    const std::string account_;
+    BareStore store_;
+    xmpp_ctx_t* ctx_ = nullptr;
+    xmpp_conn_t* conn_ = nullptr;
+    int socket_ = -1;
+    bool failed_ = false;
+    bool managed_ = false;
+    bool answerOwed_ = false;
+    std::uint64_t counted_ = 0;
+    std::vector<BareStore::Row> part_;
 };
 
 void bareReader(benchmark::State& state, Scenario scenario) {
@@ -458,7 +614,6 @@ void bareReader(benchmark::State& state, Scenario scenario) {
         Sender sender;
         const std::string account = freshAccount("bare");
         BareReader reader(account, folder);
-        BareReader::reading_ = &reader;
         bool ok = sender.ok() && reader.connectAndRead() == 0;
         if (scenario == Scenario::LoginWithWaiting) {
             ok = ok && sender.send(account, kWaiting, "w");
@@ -480,7 +635,6 @@ void bareReader(benchmark::State& state, Scenario scenario) {
             }
         }
         state.PauseTiming();
-        BareReader::reading_ = nullptr;
         if (!ok) {
             state.SkipWithError("the bare client did not read the archive");
             break;
@@ -500,11 +654,42 @@ void ArchiveLoginAfterLiveBareReader(benchmark::State& state) {
     bareReader(state, Scenario::LoginAfterLive);
 }
 
+void ArchiveLoginWithWaitingBareOfflineBatch(benchmark::State& state) {
+    if (!server().isRunning()) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    const fs::path folder =
+        fs::temp_directory_path() / ("drapolix-bench-bare-batch-" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Sender sender;
+        const std::string account = freshAccount("batch");
+        bool ok = sender.ok() && sender.send(account, kWaiting, "w");
+        {
+            BareOfflineBatch taker(account, folder);
+            state.ResumeTiming();
+            ok = ok && taker.logInAndTake(kWaiting);
+            state.PauseTiming();
+        }
+        if (!ok) {
+            state.SkipWithError("the bare client did not take the offline batch");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    fs::remove_all(folder);
+}
+
 BENCHMARK(ArchiveLoginWithWaitingThroughTheKit)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(ArchiveLoginWithWaitingBareReader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(ArchiveLoginWithWaitingBareOfflineBatch)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -105,6 +105,16 @@ void FakeXmppServer::dieAtNextAuthentication() {
     dieAtAuthentication_ = true;
 }
 
+void FakeXmppServer::holdArchivePages() {
+    std::lock_guard lock(mutex_);
+    holdArchivePages_ = true;
+}
+
+std::vector<FakeXmppServer::HeldQuery> FakeXmppServer::heldArchivePages() const {
+    std::lock_guard lock(mutex_);
+    return heldArchivePages_;
+}
+
 int FakeXmppServer::loginSegments() const {
     std::lock_guard lock(mutex_);
     return loginSegments_;
@@ -291,6 +301,15 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
             replyAll(client, afterPresence_);
         } else if (element.starts_with("<iq") &&
                    element.find("urn:xmpp:mam:2") != std::string::npos) {
+            const std::size_t query = element.find("<query");
+            {
+                std::lock_guard lock(mutex_);
+                if (holdArchivePages_ && query != std::string::npos) {
+                    heldArchivePages_.push_back(
+                        {attribute(element, "id"), attribute(element.substr(query), "queryid")});
+                    continue;
+                }
+            }
             reply(client, "<iq type='result' id='" + attribute(element, "id") +
                               "'><fin xmlns='urn:xmpp:mam:2' complete='true'/></iq>");
         } else if (element.starts_with("<iq") &&

@@ -6,13 +6,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testing {
 
 // A tiny XMPP server on 127.0.0.1 (port chosen by the system) for one client connection at a
 // time, on a thread of its own: it lets the account in with SASL PLAIN whatever the password,
 // binds the resource, answers pings (and queries of the message archive, which it keeps
-// empty), and otherwise sends exactly the text a test scripts, so a
+// empty, unless told to hold them), and otherwise sends exactly the text a test scripts, so a
 // test can feed a client broken or strange input. All members are safe to call from any thread.
 class FakeXmppServer {
 public:
@@ -39,6 +40,16 @@ public:
     // connection closes without a word once the client's <auth> arrives: a server that dies
     // between the client's first SASL step and its answer.
     void dieAtNextAuthentication();
+    // From now on a query for a page of the archive gets no answer from the server: the test
+    // answers it itself (send), knowing its ids (heldArchivePages). The question where the
+    // archive ends is still answered.
+    void holdArchivePages();
+    // The page queries held so far, oldest first: the iq's id, and the id the results name.
+    struct HeldQuery {
+        std::string iqId;
+        std::string queryId;
+    };
+    std::vector<HeldQuery> heldArchivePages() const;
     // Sessions that came up so far.
     int sessions() const;
     // In how many TCP segments the last login's stanzas after the bound resource arrived, up to
@@ -79,6 +90,8 @@ private:
     bool dropRequested_ = false;
     std::string dropOnReceiving_;
     bool dieAtAuthentication_ = false;
+    bool holdArchivePages_ = false;
+    std::vector<HeldQuery> heldArchivePages_;
     bool stopping_ = false;
 };
 

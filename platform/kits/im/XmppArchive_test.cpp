@@ -96,6 +96,36 @@ std::size_t linesWith(const std::string& output, std::string_view key) {
     return count;
 }
 
+// A phone in this process: its client, and the texts it heard of, as they came.
+struct Phone : sys::IMChatDelegate {
+    std::unique_ptr<sys::IMClient> client;
+    std::vector<std::string> live;
+    std::vector<std::string> kept;
+    std::size_t sent = 0;
+
+    void didReceiveMessage(const sys::IMMessagePtr& m) override {
+        live.push_back(m->firstBody()->text);
+    }
+    void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& ms) override {
+        for (const auto& m : ms) kept.push_back(m->firstBody()->text);
+    }
+    void didSendMessage(const sys::IMMessagePtr&, const std::optional<sys::Error>& error) override {
+        EXPECT_EQ(error, std::nullopt);
+        ++sent;
+    }
+};
+
+// A phone whose client reaches the server on 127.0.0.1:`port`.
+std::shared_ptr<Phone> phoneOn(int port, const std::string& domain) {
+    auto p = std::make_shared<Phone>();
+    sys::XmppTransport::Settings settings;
+    settings.port = port;
+    settings.domain = domain;
+    p->client = std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings));
+    p->client->addDelegate(p);
+    return p;
+}
+
 class XmppArchiveTest : public testing::SandboxTest {
 protected:
     void SetUp() override {
@@ -148,36 +178,10 @@ protected:
         return ids;
     }
 
-    // A phone in this process: its client, and the texts it heard of, as they came.
-    struct Phone : sys::IMChatDelegate {
-        std::unique_ptr<sys::IMClient> client;
-        std::vector<std::string> live;
-        std::vector<std::string> kept;
-        std::size_t sent = 0;
-
-        void didReceiveMessage(const sys::IMMessagePtr& m) override {
-            live.push_back(m->firstBody()->text);
-        }
-        void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& ms) override {
-            for (const auto& m : ms) kept.push_back(m->firstBody()->text);
-        }
-        void didSendMessage(const sys::IMMessagePtr&,
-                            const std::optional<sys::Error>& error) override {
-            EXPECT_EQ(error, std::nullopt);
-            ++sent;
-        }
-    };
-
     // A phone that reaches the server on `port` (a relay's, to see what crosses; 0: the
     // server's own).
     std::shared_ptr<Phone> phone(int port = 0) {
-        auto p = std::make_shared<Phone>();
-        sys::XmppTransport::Settings settings;
-        settings.port = port ? port : server.port();
-        settings.domain = server.domain();
-        p->client = std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings));
-        p->client->addDelegate(p);
-        return p;
+        return phoneOn(port ? port : server.port(), server.domain());
     }
 
     void login(Phone& phone, const std::string& account) {
@@ -466,6 +470,71 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
         << server.received();
     const std::string asked = server.received();
     EXPECT_EQ(asked.find("queryid"), asked.rfind("queryid")) << "one question" << asked;
+}
+
+// A live message never waits behind the archive's pages: while the server holds its answer to
+// the reading's question, a message that comes live is stored, listed and told at once. The
+// position stays before the unanswered page (a kill now must still read it), and once the page
+// comes, with the live message in it too, the reading ends with each message stored once.
+class XmppArchiveHeldPageTest : public testing::SandboxTest {
+protected:
+    testing::FakeXmppServer server{"bob"};
+};
+
+TEST_F(XmppArchiveHeldPageTest, ALiveMessageIsStoredAndToldWhileThePageIsHeld) {
+    const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
+    const sys::IMArchivePosition start{"A0", 1'000'000'000'000};
+    ASSERT_TRUE(sys::IMStore(bobStore).setArchivePosition(start));
+    server.holdArchivePages();
+    auto bob = phoneOn(server.port(), "localhost");
+    bob->client->asyncLogin("bob", "secret", sys::unbound([](const sys::Value&, auto) {}));
+    ASSERT_TRUE(loop().runUntil([&] { return server.heldArchivePages().size() == 1; }, kWait));
+
+    const auto message = [](const std::string& id, const std::string& to) {
+        return "<message type='chat' id='" + id + "' from='alice@localhost/phone' to='" + to +
+               "'><body>" + id + "</body>";
+    };
+    server.send(message("live", "bob@localhost/drapolix") +
+                "<stanza-id xmlns='urn:xmpp:sid:0' by='bob@localhost' id='A9'/></message>");
+    ASSERT_TRUE(loop().runUntil([&] { return bob->live.size() == 1; }, kWait))
+        << "the live message waits behind the archive's page";
+    EXPECT_EQ(bob->live, std::vector<std::string>{"live"});
+    const auto listed = bob->client->loadConversationSummaries(1);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].conversation->chatter(), "alice");
+    EXPECT_EQ(listed[0].unread, 1);
+    ASSERT_EQ(listed[0].recent.size(), 1u);
+    EXPECT_EQ(listed[0].recent[0]->messageId(), "live");
+    EXPECT_EQ(textsIn(bobStore, "alice"), std::vector<std::string>{"live"});
+    EXPECT_EQ(sys::IMStore(bobStore).archivePosition(), start) << "not past the page still owed";
+    ASSERT_EQ(server.heldArchivePages().size(), 1u) << "still held";
+
+    // The page: a message the last session missed, and the live one again.
+    const testing::FakeXmppServer::HeldQuery held = server.heldArchivePages().front();
+    const auto result = [&](const std::string& archiveId, const std::string& stamp,
+                            const std::string& id) {
+        return "<message to='bob@localhost/drapolix'><result xmlns='urn:xmpp:mam:2' queryid='" +
+               held.queryId + "' id='" + archiveId +
+               "'><forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='" +
+               stamp + "'/>" + message(id, "bob@localhost") + "</message></forwarded></result>" +
+               "</message>";
+    };
+    server.send(result("A1", "2001-09-09T01:46:40Z", "missed") +
+                result("A9", sys::XmppArchive::stamp(sys::IMTransport::nowMilliseconds()), "live") +
+                "<iq type='result' id='" + held.iqId +
+                "'><fin xmlns='urn:xmpp:mam:2' complete='true'><set "
+                "xmlns='http://jabber.org/protocol/rsm'><first>A1</first><last>A9</last></set>"
+                "</fin></iq>");
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            const auto reached = sys::IMStore(bobStore).archivePosition();
+            return reached && reached->after == "A9";
+        },
+        kWait));
+    EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"missed", "live"}));
+    EXPECT_EQ(bob->live, std::vector<std::string>{"live"});
+    EXPECT_EQ(bob->kept, std::vector<std::string>{"missed"});
+    EXPECT_EQ(bob->client->loadTotalUnreadMessagesCountFromDatabase(), 2);
 }
 
 // Anyone can send a message that looks like an archive's answer: only the account's own archive
