@@ -621,8 +621,10 @@ int HttpServer::bindTo(const std::string& host, int port) {
 }
 
 void HttpServer::start() {
-    // Room for the store's and the log's descriptors beside the connections.
-    maxOpen_ = std::min(limits_.maxConnections, std::max<std::size_t>(descriptorLimit(), 128) - 64);
+    // Room for the store's and the log's descriptors beside the connections, and for the file
+    // each connection's reply may hold open.
+    maxOpen_ =
+        std::min(limits_.maxConnections, (std::max<std::size_t>(descriptorLimit(), 128) - 64) / 2);
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -1473,8 +1475,7 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
 }
 
 // The head goes first, marked as followed by more so that it leaves with the body's first
-// bytes; the file is opened for the turn alone, so a reply waiting for its reader holds no
-// descriptor, and one whose file was dropped meanwhile ends where it was.
+// bytes; the body goes from the file the reply holds open, opened once by its handler.
 HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
     const int more = connection.replyBodyOffset < connection.replyBodyEnd ? MSG_MORE : 0;
     while (connection.outSent < connection.out.size()) {
@@ -1490,13 +1491,12 @@ HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
     connection.out.clear();
     connection.outSent = 0;
     if (connection.replyBodyOffset == connection.replyBodyEnd) return Sent::All;
-    const sys::FileDescriptor file(connection.replyFile->open());
-    if (file.get() < 0) return Sent::Failed;
+    const int file = connection.replyFile->file->get();
     for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
         auto at = static_cast<off_t>(connection.replyFile->start + connection.replyBodyOffset);
         const std::size_t left = connection.replyBodyEnd - connection.replyBodyOffset;
         const ssize_t sent =
-            ::sendfile(connection.fd, file.get(), &at, std::min(left, kReplyBytesPerTurn - turn));
+            ::sendfile(connection.fd, file, &at, std::min(left, kReplyBytesPerTurn - turn));
         if (sent < 0 && errno == EINTR) continue;
         // Full, as a reply from memory: a reader that drains it gets a larger buffer.
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Full;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "tools/demoservice/BodyBudget.h"
 #include "tools/demoservice/ConnectionLimits.h"
 #include "tools/demoservice/ReplyPieces.h"
@@ -69,11 +70,11 @@ public:
 
     // Where a body's bytes lie in a file: the connection sends them from there (sendfile), so
     // the kernel hands the file's pages to the socket with no copy through the process and the
-    // reply holds no buffer. `open` opens the file for one turn of sending (a descriptor the
-    // connection closes after it; -1 when the file is gone, which ends the reply short);
-    // `start` is where the body's first byte lies in it.
+    // reply holds no buffer. `file` is open from the moment the handler found it until the
+    // reply is out, so a reply opens its file once, and a file removed meanwhile is still sent
+    // as it was; `start` is where the body's first byte lies in it.
     struct BodyFile {
-        std::function<int()> open;
+        std::shared_ptr<const sys::FileDescriptor> file;
         std::size_t start = 0;
     };
 

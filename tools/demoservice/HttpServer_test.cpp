@@ -305,21 +305,22 @@ protected:
         });
         // The same bytes lying in a file after a prefix of its own; and a file holding half.
         for (const auto& served : {std::pair{"/file", &file_}, {"/short-file", &shortFile_}}) {
-            server_->Get(served.first, [file = served.second](const httplib::Request&,
-                                                              httplib::Response& res) {
-                if (!*file) return;
-                const int fd = (*file)->fd;
-                HttpServer::streamBody(
-                    res, kLargeReply, "application/octet-stream",
-                    [fd](std::size_t offset, std::span<char> into) {
-                        return ::pread(fd, into.data(), into.size(),
-                                       static_cast<off_t>(kFilePrefix + offset)) ==
-                               static_cast<ssize_t>(into.size());
-                    },
-                    std::nullopt,
-                    HttpServer::BodyFile{[fd] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); },
-                                         kFilePrefix});
-            });
+            server_->Get(served.first,
+                         [file = served.second](const httplib::Request&, httplib::Response& res) {
+                             if (!*file) return;
+                             const int fd = (*file)->fd;
+                             HttpServer::streamBody(
+                                 res, kLargeReply, "application/octet-stream",
+                                 [fd](std::size_t offset, std::span<char> into) {
+                                     return ::pread(fd, into.data(), into.size(),
+                                                    static_cast<off_t>(kFilePrefix + offset)) ==
+                                            static_cast<ssize_t>(into.size());
+                                 },
+                                 std::nullopt,
+                                 HttpServer::BodyFile{std::make_shared<const sys::FileDescriptor>(
+                                                          ::fcntl(fd, F_DUPFD_CLOEXEC, 0)),
+                                                      kFilePrefix});
+                         });
         }
         server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
