@@ -182,6 +182,11 @@ public:
     }
 
     const std::string& received() const { return received_; }
+    // What came and waits unread in this side's kernel.
+    std::size_t waitingUnread() const {
+        int waiting = 0;
+        return ::ioctl(fd_, SIOCINQ, &waiting) == 0 ? static_cast<std::size_t>(waiting) : 0;
+    }
 
 private:
     int fd_;
@@ -777,6 +782,142 @@ TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
                   serviceEnds.size() * limits.kernelSendBytes + limits.grownKernelSendBytes);
         for (const int fd : serviceEnds) EXPECT_EQ(kernelBuffer(fd), limits.kernelSendBytes);
     }
+}
+
+// What a buffer grew stays booked while the kernel holds the bytes sent into it. A reply whose
+// reader stops near its end goes to the kernel whole and its buffer is set back, but the kernel
+// keeps its tail until the reader takes it, after the service is done with the connection too.
+// The growth went back as the reply was out, to other readers meanwhile (300 readers stopped
+// with 1.5 MB unread held 176 MB in their send queues against 137 MB booked), and a closed
+// socket kept its tail uncounted for 45 s and more. Once its reader takes the tail, the socket
+// closes and the growth goes back; a reader that stays stopped is reset once its lead is spent.
+TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 1s;
+    limits.replyCheckInterval = 5ms;
+    limits.minReplyBytesPerSecond = 16 * 1024;
+    limits.kernelSendBytes = 64 * 1024;
+    limits.maxKernelSendBytes = 512 * 1024;
+    limits.grownKernelSendBytes = 512 * 1024;
+    start(limits, {}, {}, &replyClock_);
+    constexpr std::size_t kLoopbackPacket = 64 * 1024;
+    const std::size_t own = limits.kernelSendBytes;
+    const auto bufferOf = [](int fd) {
+        int size = 0;
+        socklen_t length = sizeof size;
+        ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
+        return static_cast<std::size_t>(size);
+    };
+    const auto fullOrOut = [](int fd, const auto& out) {
+        for (const auto until = Clock::now() + 10s; Clock::now() < until && !out();) {
+            pollfd entry{fd, POLLOUT, 0};
+            if (::poll(&entry, 1, 0) == 0) return;
+            std::this_thread::yield();
+        }
+    };
+    struct Reader {
+        std::unique_ptr<RawConnection> connection;
+        int serviceEnd = -1;
+        // What the service sent of the reply that did not come to the reader (its socket holds
+        // it), past its own buffer; whether it sent the whole reply.
+        std::size_t heldPastOwn(std::size_t own) const {
+            const std::size_t all = head() + kLargeReply;
+            const std::size_t came = connection->received().size() + connection->waitingUnread();
+            const std::size_t held = all - std::min(all, came);
+            return held - std::min(held, own);
+        }
+        bool out() const {
+            return SendBuffers::unsent(serviceEnd) + connection->received().size() +
+                       connection->waitingUnread() >=
+                   head() + kLargeReply;
+        }
+        std::size_t head() const { return connection->received().find("\r\n\r\n") + 4; }
+        bool take(std::size_t bytes) {
+            return connection->receiveUpTo(
+                connection->received().size() + bytes, [](const std::string&) { return false; },
+                Clock::now() + 30s);
+        }
+    };
+    // A reader that takes its reply fast until its buffer has grown whole, then stops, taking
+    // a little at a time only while the service's socket is full, until the whole reply is in
+    // it: its tail lies in a buffer set back to its own size.
+    const auto stopNearTheEnd = [&](const char* request) {
+        Reader reader{std::make_unique<RawConnection>(port_)};
+        EXPECT_TRUE(reader.connection->send(request));
+        EXPECT_TRUE(reader.connection->receiveHeadAnd(0));
+        reader.serviceEnd = serviceEndOf(port_, reader.connection->localPort());
+        EXPECT_GE(reader.serviceEnd, 0);
+        while (bufferOf(reader.serviceEnd) < limits.maxKernelSendBytes && !reader.out()) {
+            EXPECT_TRUE(reader.take(64 * 1024));
+        }
+        EXPECT_FALSE(reader.out()) << "the reply went out before its buffer grew whole";
+        for (fullOrOut(reader.serviceEnd, [&] { return reader.out(); }); !reader.out();
+             fullOrOut(reader.serviceEnd, [&] { return reader.out(); })) {
+            EXPECT_TRUE(reader.take(32 * 1024));
+        }
+        return reader;
+    };
+    const std::string lastRequest = "GET /large HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+
+    // Its connection's last reply: the service is done with it once the reply is out.
+    Reader stopping = stopNearTheEnd(lastRequest.c_str());
+    ASSERT_FALSE(HasFailure());
+    for (const auto until = Clock::now() + 30s;
+         server_->lingeringConnections() == 0 &&
+         serviceEndOf(port_, stopping.connection->localPort()) >= 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(server_->lingeringConnections(), 1u) << "closed, its tail held in the kernel";
+    EXPECT_GT(stopping.heldPastOwn(own), 128 * 1024u);
+    EXPECT_GE(server_->grownSendBytes() + kLoopbackPacket, stopping.heldPastOwn(own))
+        << "what the kernel holds past the buffer's own size is booked";
+
+    // Another reader's buffer grows from what is left: what the kernel holds of both past
+    // their own buffers is within the growth, and booked.
+    Reader other{std::make_unique<RawConnection>(port_)};
+    ASSERT_TRUE(other.connection->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(other.connection->receiveHeadAnd(0));
+    other.serviceEnd = serviceEndOf(port_, other.connection->localPort());
+    ASSERT_GE(other.serviceEnd, 0);
+    ASSERT_TRUE(other.take(4 * 1024 * 1024));
+    fullOrOut(other.serviceEnd, [] { return false; });
+    const std::size_t otherHeld = SendBuffers::unsent(other.serviceEnd);
+    const std::size_t held = stopping.heldPastOwn(own) + otherHeld - std::min(otherHeld, own);
+    EXPECT_LE(held, limits.grownKernelSendBytes + 2 * kLoopbackPacket);
+    EXPECT_GE(server_->grownSendBytes() + 2 * kLoopbackPacket, held);
+
+    // Each taking the rest, every byte in its place, the growth goes back.
+    ASSERT_TRUE(stopping.connection->receiveHeadAnd(kLargeReply, 30s));
+    EXPECT_FALSE(stopping.connection->receiveFor(10s)) << "closed once its tail was taken";
+    ASSERT_TRUE(other.connection->receiveHeadAnd(kLargeReply, 30s));
+    EXPECT_EQ(misplacedBytes(stopping.connection->received(), 1) +
+                  misplacedBytes(other.connection->received(), 1),
+              0u);
+    for (const auto until = Clock::now() + 10s;
+         server_->grownSendBytes() > 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(server_->grownSendBytes(), 0u);
+    EXPECT_EQ(server_->lingeringConnections(), 0u);
+
+    // One that stays stopped is reset once it falls behind the floor, its growth given back.
+    Reader stopped = stopNearTheEnd(lastRequest.c_str());
+    ASSERT_FALSE(HasFailure());
+    for (const auto until = Clock::now() + 30s;
+         server_->lingeringConnections() == 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(server_->lingeringConnections(), 1u);
+    replyClock_.advance(120);
+    EXPECT_TRUE(stopped.connection->waitUntilReset(10s));
+    for (const auto until = Clock::now() + 10s;
+         server_->lingeringConnections() > 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(server_->grownSendBytes(), 0u);
+    ASSERT_EQ(cuts().size(), 1u);
+    EXPECT_TRUE(cuts().front().starts_with("GET /large: reply reset: its reader fell behind"))
+        << cuts().front();
 }
 
 // The pieces of replies hold at most the replies' budget however many readers leave them
