@@ -298,7 +298,10 @@ constexpr std::size_t kReceiveChunk = 16 * 1024;
 // What one thread reads of one connection before the others get their turn.
 constexpr std::size_t kChunksPerTurn = 16;
 constexpr std::size_t kAcceptsPerTurn = 64;
-// What one thread writes of one reply before the others get their turn.
+// What one thread writes of one reply from memory before the others get their turn. A reply
+// from a file hands the kernel the file's pages, no copy through the process: its turn is the
+// largest send buffer (ConnectionLimits::maxKernelSendBytes), which costs the thread no more
+// (a turn of 1 MB handed an 8 MB file reply from thread to thread eight times).
 constexpr std::size_t kReplyBytesPerTurn = 1024 * 1024;
 // A body's rest this long at most is read whole, the socket's room not asked.
 constexpr std::size_t kAskedRoomAbove = 64 * 1024;
@@ -797,6 +800,7 @@ void HttpServer::closeConnection(Connection& connection) {
 // outside every count: one whose grown tail the kernel holds stays open, shut for writing and
 // counted, until the kernel lets the tail go (checkReplies).
 void HttpServer::retire(ConnectionPtr connection) {
+    sendBuffers_.shrink(connection->fd, connection->sendBuffer);
     const bool lingers = sendBuffers_.settle(connection->fd, connection->sendBuffer);
     if (lingers) {
         ::shutdown(connection->fd, SHUT_WR);
@@ -921,10 +925,14 @@ void HttpServer::checkReplies() {
         for (ConnectionPtr& connection : connections_) {
             // A reply a thread is writing goes on; the timer looks at it once it waits again.
             if (!connection || !connection->armed) continue;
-            // A reply out is looked at while the kernel holds its grown tail, booked till then.
-            if (!connection->writing &&
-                !sendBuffers_.settle(connection->fd, connection->sendBuffer)) {
-                continue;
+            if (!connection->writing) {
+                // Idle a while, a connection's grown buffer is set back; a reply out is looked
+                // at while the kernel holds its grown tail, booked till then.
+                if (connection->sendBuffer.size > sendBuffers_.own() &&
+                    Clock::now() >= connection->since + limits_.replyCheckInterval) {
+                    sendBuffers_.shrink(connection->fd, connection->sendBuffer);
+                }
+                if (!sendBuffers_.settle(connection->fd, connection->sendBuffer)) continue;
             }
             std::string why = slowReaderLocked(*connection, now);
             if (why.empty()) {
@@ -1420,6 +1428,12 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
         closeConnection(connection);
         return nullptr;
     }
+    // A reader still taking the last reply starts this one with the connection's own buffer;
+    // one that took it all keeps the buffer it grew (an idle one is set back by the reply
+    // timer). What the kernel still holds past the own size stays booked until taken.
+    if (connection.sendBuffer.size > sendBuffers_.own() && unsentBytes(connection.fd) > 0) {
+        sendBuffers_.shrink(connection.fd, connection.sendBuffer);
+    }
     const double now = replyClock_->now();
     connection.writing = true;
     connection.lastReply = clientClosing || last || !tookAll;
@@ -1554,11 +1568,12 @@ HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
     connection.outSent = 0;
     if (connection.replyBodyOffset == connection.replyBodyEnd) return Sent::All;
     const int file = connection.replyFile->file->get();
-    for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
+    const std::size_t bytesPerTurn = std::max(kReplyBytesPerTurn, limits_.maxKernelSendBytes);
+    for (std::size_t turn = 0; turn < bytesPerTurn;) {
         auto at = static_cast<off_t>(connection.replyFile->start + connection.replyBodyOffset);
         const std::size_t left = connection.replyBodyEnd - connection.replyBodyOffset;
         const ssize_t sent =
-            ::sendfile(connection.fd, file, &at, std::min(left, kReplyBytesPerTurn - turn));
+            ::sendfile(connection.fd, file, &at, std::min(left, bytesPerTurn - turn));
         if (sent < 0 && errno == EINTR) continue;
         // Full, as a reply from memory: a reader that drains it gets a larger buffer.
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Full;
@@ -1706,8 +1721,6 @@ HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
 HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
     connection.writing = false;
     connection.socketFull = false;
-    // Set back; what the kernel still holds past its own size stays booked until taken.
-    sendBuffers_.shrink(connection.fd, connection.sendBuffer);
     connection.replyBody = nullptr;
     connection.replyFile.reset();
     connection.piece.reset();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -383,8 +384,8 @@ protected:
     HttpServer::BodyPayer stallingPayer() {
         return [this](std::string_view, std::string_view body,
                       bool) -> std::optional<BodyBudget::Payer> {
-            if (body.starts_with("stall=") && body.size() > 6) {
-                const int stall = body[6] - '0';
+            if (body.starts_with("stall=") && body.find('&') != std::string_view::npos) {
+                const int stall = std::stoi(std::string(body.substr(6, body.find('&') - 6)));
                 std::unique_lock lock(holdMutex_);
                 ++stalled_;
                 holdChanged_.notify_all();
@@ -724,7 +725,7 @@ TEST_F(HttpServerTest, AReaderThatStopsLeavesAtMostItsSendBufferInTheKernel) {
 
 // Readers that drain their sockets get larger buffers (a wake-up for each 256 KB costs a fast
 // reader CPU the kernel's own tuning spared it), but together the buffers grow by
-// no more than their budget, and each is back to its size once its reply is out.
+// no more than their budget, and each is back to its size once its connection idles.
 TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
     ConnectionLimits limits = patient();
     limits.replyGrace = 60s;
@@ -771,7 +772,7 @@ TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
         readEachWhole(readers);
         reading = false;
         watching.join();
-        // Once each connection answered its next request, each buffer is back to its size.
+        // Each connection answers its next request, then idles: each buffer is back to its size.
         for (auto& reader : readers) {
             ASSERT_TRUE(reader->send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
             while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
@@ -780,7 +781,15 @@ TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
         EXPECT_LE(largest, limits.maxKernelSendBytes);
         EXPECT_LE(mostTogether,
                   serviceEnds.size() * limits.kernelSendBytes + limits.grownKernelSendBytes);
+        const auto allBack = [&] {
+            return std::all_of(serviceEnds.begin(), serviceEnds.end(),
+                               [&](int fd) { return kernelBuffer(fd) == limits.kernelSendBytes; });
+        };
+        for (const auto until = Clock::now() + 10s; !allBack() && Clock::now() < until;) {
+            std::this_thread::yield();
+        }
         for (const int fd : serviceEnds) EXPECT_EQ(kernelBuffer(fd), limits.kernelSendBytes);
+        EXPECT_EQ(server_->grownSendBytes(), 0u);
     }
 }
 
@@ -793,13 +802,14 @@ TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
 // closes and the growth goes back; a reader that stays stopped is reset once its lead is spent.
 TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
     ConnectionLimits limits = patient();
+    limits.workers = 1;  // two threads, both held while a reader drains its socket
     limits.replyGrace = 1s;
     limits.replyCheckInterval = 5ms;
     limits.minReplyBytesPerSecond = 16 * 1024;
     limits.kernelSendBytes = 64 * 1024;
-    limits.maxKernelSendBytes = 512 * 1024;
-    limits.grownKernelSendBytes = 512 * 1024;
-    start(limits, {}, {}, &replyClock_);
+    limits.maxKernelSendBytes = 256 * 1024;
+    limits.grownKernelSendBytes = 256 * 1024;
+    start(limits, {}, stallingPayer(), &replyClock_);
     constexpr std::size_t kLoopbackPacket = 64 * 1024;
     const std::size_t own = limits.kernelSendBytes;
     const auto bufferOf = [](int fd) {
@@ -808,6 +818,7 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
         ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
         return static_cast<std::size_t>(size);
     };
+    // Waits until the socket takes no more (or `out` holds).
     const auto fullOrOut = [](int fd, const auto& out) {
         for (const auto until = Clock::now() + 10s; Clock::now() < until && !out();) {
             pollfd entry{fd, POLLOUT, 0};
@@ -819,17 +830,20 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
         std::unique_ptr<RawConnection> connection;
         int serviceEnd = -1;
         // What the service sent of the reply that did not come to the reader (its socket holds
-        // it), past its own buffer; whether it sent the whole reply.
+        // it), past its own buffer.
         std::size_t heldPastOwn(std::size_t own) const {
             const std::size_t all = head() + kLargeReply;
             const std::size_t came = connection->received().size() + connection->waitingUnread();
             const std::size_t held = all - std::min(all, came);
             return held - std::min(held, own);
         }
+        // Whether the service handed the whole reply, its connection's last, to the kernel: it
+        // then shuts its end for writing.
         bool out() const {
-            return SendBuffers::unsent(serviceEnd) + connection->received().size() +
-                       connection->waitingUnread() >=
-                   head() + kLargeReply;
+            tcp_info info{};
+            socklen_t length = sizeof info;
+            ::getsockopt(serviceEnd, IPPROTO_TCP, TCP_INFO, &info, &length);
+            return info.tcpi_state != TCP_ESTABLISHED;
         }
         std::size_t head() const { return connection->received().find("\r\n\r\n") + 4; }
         bool take(std::size_t bytes) {
@@ -838,19 +852,43 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
                 Clock::now() + 30s);
         }
     };
-    // A reader that takes its reply fast until its buffer has grown whole, then stops, taking
-    // a little at a time only while the service's socket is full, until the whole reply is in
-    // it: its tail lies in a buffer set back to its own size.
+    Readers stalls;
+    int stalled = 0;
+    // Grows the service's buffer for the reader whole: each time its socket is full, both of
+    // the service's threads are held while the reader takes all the socket holds, so the thread
+    // that comes back to the reply finds it drained, as a fast reader leaves it.
+    const auto growWhole = [&](const Reader& reader) {
+        for (std::size_t size; (size = bufferOf(reader.serviceEnd)) < limits.maxKernelSendBytes;) {
+            fullOrOut(reader.serviceEnd, [] { return false; });
+            for (int thread = 0; thread < 2; ++thread) {
+                stalls.push_back(std::make_unique<RawConnection>(port_));
+                ASSERT_TRUE(stalls.back()->send(
+                    "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nstall=" +
+                    std::to_string(++stalled) + "&"));
+                ASSERT_TRUE(waitUntilStalled(stalled));
+            }
+            while (SendBuffers::unsent(reader.serviceEnd) > 0) {
+                ASSERT_TRUE(const_cast<Reader&>(reader).take(4096));
+            }
+            letGo(stalled);
+            for (const auto until = Clock::now() + 10s;
+                 bufferOf(reader.serviceEnd) == size && Clock::now() < until;) {
+                std::this_thread::yield();
+            }
+            ASSERT_GT(bufferOf(reader.serviceEnd), size) << "not grown, drained";
+        }
+    };
+    // A reader whose buffer grew whole stops, taking a little at a time only while the
+    // service's socket is full, until the whole reply is in it: the reply's tail lies in a
+    // buffer grown whole.
     const auto stopNearTheEnd = [&](const char* request) {
-        Reader reader{std::make_unique<RawConnection>(port_)};
+        // A small receive buffer of its own: the reply's tail stays in the service's socket.
+        Reader reader{std::make_unique<RawConnection>(port_, "127.0.0.1", 16 * 1024)};
         EXPECT_TRUE(reader.connection->send(request));
         EXPECT_TRUE(reader.connection->receiveHeadAnd(0));
         reader.serviceEnd = serviceEndOf(port_, reader.connection->localPort());
         EXPECT_GE(reader.serviceEnd, 0);
-        while (bufferOf(reader.serviceEnd) < limits.maxKernelSendBytes && !reader.out()) {
-            EXPECT_TRUE(reader.take(64 * 1024));
-        }
-        EXPECT_FALSE(reader.out()) << "the reply went out before its buffer grew whole";
+        growWhole(reader);
         for (fullOrOut(reader.serviceEnd, [&] { return reader.out(); }); !reader.out();
              fullOrOut(reader.serviceEnd, [&] { return reader.out(); })) {
             EXPECT_TRUE(reader.take(32 * 1024));
@@ -868,7 +906,7 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
         std::this_thread::yield();
     }
     EXPECT_EQ(server_->lingeringConnections(), 1u) << "closed, its tail held in the kernel";
-    EXPECT_GT(stopping.heldPastOwn(own), 128 * 1024u);
+    EXPECT_GT(stopping.heldPastOwn(own), 64 * 1024u);
     EXPECT_GE(server_->grownSendBytes() + kLoopbackPacket, stopping.heldPastOwn(own))
         << "what the kernel holds past the buffer's own size is booked";
 
