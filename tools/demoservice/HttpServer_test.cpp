@@ -889,9 +889,13 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
         reader.serviceEnd = serviceEndOf(port_, reader.connection->localPort());
         EXPECT_GE(reader.serviceEnd, 0);
         growWhole(reader);
+        if (HasFailure()) return reader;
         for (fullOrOut(reader.serviceEnd, [&] { return reader.out(); }); !reader.out();
              fullOrOut(reader.serviceEnd, [&] { return reader.out(); })) {
-            EXPECT_TRUE(reader.take(32 * 1024));
+            if (!reader.take(32 * 1024)) {
+                ADD_FAILURE() << "the reply stopped before it was out";
+                break;
+            }
         }
         return reader;
     };
