@@ -99,8 +99,10 @@ struct ConnectionLimits {
     // limit, where the kernel reset connections and new ones got no answer. A reply whose reader
     // drained the buffer whole since the socket was last full doubles it, up to
     // `maxKernelSendBytes`, while the buffers grown so hold at most `grownKernelSendBytes` more
-    // than the connections' own together; a reply over gives it back. So a slow reader holds
-    // its 64 KB in the kernel, and a fast one is not woken for every 64 KB it takes.
+    // than the connections' own together; the next reply of a reader still taking the last one,
+    // or the reply timer once the connection idles, sets it back, and its growth goes back once
+    // the kernel has let go of what was sent into it. So a slow reader holds its own buffer in
+    // the kernel, and a fast one is not woken for every 64 KB it takes.
     std::size_t kernelSendBytes = 256 * 1024;
     std::size_t maxKernelSendBytes = 4 * 1024 * 1024;
     std::size_t grownKernelSendBytes = 64 * 1024 * 1024;

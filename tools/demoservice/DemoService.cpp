@@ -151,8 +151,8 @@ void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Se
     for (const Segment& segment : segments) length += segment.size();
     std::optional<HttpServer::BodyFile> file;
     if (segments.size() == 1 && segments.front().text.empty()) {
-        if (auto opener = bytes->fileOpener()) {
-            file = HttpServer::BodyFile{std::move(opener), segments.front().part.first};
+        if (auto opened = bytes->file()) {
+            file = HttpServer::BodyFile{std::move(opened), segments.front().part.first};
         }
     }
     HttpServer::streamBody(
@@ -275,6 +275,7 @@ void DemoService::Impl::openStore() {
     }
     keepPrivate(options.dataFolder, file);
     stores.emplace(file);
+    stores->setFileFoundForTesting(options.storedFileFoundForTesting);
     const StorePool::Lease lease = stores->writer();
     Store& store = lease.store();
     // The writer keeps every upload; none takes the room of sign-ins and payments.

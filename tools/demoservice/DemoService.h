@@ -46,6 +46,9 @@ public:
         // The file the log goes to, checked for its size after every request; none: the log
         // goes to standard error as it is.
         std::shared_ptr<LogFile> logFile;
+        // Run each time a request finds a stored file's row, before the file's bytes are opened
+        // or read (a test holds a request there); none in the service.
+        std::function<void()> storedFileFoundForTesting;
     };
 
     // Throws std::runtime_error when another service holds the data folder (before anything in

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,10 +24,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +39,7 @@
 #include <vector>
 
 #include "platform/foundation/File.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
@@ -144,6 +148,7 @@ protected:
         options.maxBodyBytes = maxBodyBytes;
         options.storage = storage_;
         options.connections = connections_;
+        options.storedFileFoundForTesting = storedFileFound_;
         service_ = std::make_unique<DemoService>(std::move(options));
     }
 
@@ -240,6 +245,9 @@ protected:
     // What users may store, and the connection layer's limits, for the next start().
     StorageLimits storage_;
     ConnectionLimits connections_;
+    // Run by the service when a request finds a stored file's row, before it opens or reads
+    // the file; set before start().
+    std::function<void()> storedFileFound_;
     std::unique_ptr<DemoService> service_;
     std::optional<sys::Log::Capture> log_;
 };
@@ -2224,56 +2232,147 @@ TEST_F(ProfileEndpointsTest, SlowReadersOfALargeUploadHoldAPieceEachNotACopy) {
         << held / 1024 / 1024 << " MB for " << kReaders << " slow readers";
 }
 
-// A stored file never changes: a picture replaced by one of the same size while a reply sent
-// it (the old file dropped first, so that the new one could have taken its place) cuts the
-// reply where the dropped pieces went missing; no byte of the other picture goes out.
-TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsReadCutsTheReplyAndNeverMixesItsBytes) {
+// A stored file never changes, and a reply sends the file its request found. A picture
+// replaced by one of the same size while a reply sends it (the old file dropped first, so that
+// the new one could have taken its place): one beside the store goes on whole from the file the
+// reply opened, as it was; one in pieces of the store (as a store made before kept it) ends
+// where its dropped pieces went missing. Neither sends a byte of the other picture, and the next
+// reply sends the new one.
+TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsSentGoesOnAsItWasOrIsCutNeverMixed) {
     start();
     const std::string token = signIn("13800000001");
     const std::string jpeg = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'j');
-    const std::string path = uploadedAvatar(token, jpeg);
-    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string other = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'k');
+    for (const bool inPieces : {false, true}) {
+        SCOPED_TRACE(inPieces ? "in pieces of the store" : "beside the store");
+        const std::string path = uploadedAvatar(token, jpeg);
+        if (inPieces) keepInPiecesOfTheStore(path, jpeg);
+        const std::string name = path.substr(path.rfind('/') + 1);
 
-    const int fd =
-        testing::connectToLoopback(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
-    ASSERT_GE(fd, 0);
-    const timeval patience{30, 0};  // a reply left hanging fails the test instead of stalling it
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
-    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(request.size()));
-    std::string received;
-    char buffer[64 * 1024];
-    const auto receive = [&] {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
-        return n > 0;
+        const int fd =
+            testing::connectToLoopback(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
+        ASSERT_GE(fd, 0);
+        // A reply left hanging fails the test instead of stalling it.
+        const timeval patience{30, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(request.size()));
+        std::string received;
+        char buffer[64 * 1024];
+        const auto receive = [&] {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+            return n > 0;
+        };
+        while (received.find("\r\n\r\n") == std::string::npos && receive()) {
+        }
+        ASSERT_TRUE(received.starts_with("HTTP/1.1 200")) << received.substr(0, 100);
+        {
+            Store store(folder_ / "demo.sqlite");
+            Store::Transaction replacing(store);
+            const auto old =
+                store.queryOne("SELECT file AS n FROM uploaded_files WHERE name = ?", {name});
+            StoredFiles::drop(store, old->get("n").asInt());
+            store.run("UPDATE uploaded_files SET file = ? WHERE name = ?",
+                      {StoredFiles::keep(store, other), name});
+            replacing.commit();
+        }
+        const std::size_t body = received.find("\r\n\r\n") + 4;
+        while (received.size() < body + jpeg.size() && receive()) {
+        }
+        ::close(fd);
+        const std::string sent = received.substr(body);
+        EXPECT_TRUE(sent == jpeg.substr(0, sent.size()))
+            << std::count(sent.begin(), sent.end(), 'k') << " bytes of the other file";
+        if (inPieces) {
+            EXPECT_LT(sent.size(), jpeg.size()) << "the reply goes no further than the pieces";
+            EXPECT_TRUE(log_->contains("dropped while a reply sent it"));
+        } else {
+            EXPECT_EQ(sent.size(), jpeg.size()) << "the reply sends the file it opened whole";
+        }
+        EXPECT_TRUE(client().Get(path)->body == other) << "the next reply sends the new picture";
+    }
+}
+
+// Holds the next request that finds a stored file's row there, before it opens or reads the
+// file, until let go (or the test's bound passes). Shared with the service's threads, which
+// may outlive the test's body.
+class StoredFileHold {
+public:
+    std::function<void()> step() {
+        return [state = state_] {
+            std::unique_lock lock(state->mutex);
+            if (!std::exchange(state->holdNext, false)) return;
+            state->held = true;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::seconds(60),
+                                    [&] { return state->released; });
+        };
+    }
+    void holdNext() {
+        std::lock_guard lock(state_->mutex);
+        *state_ = {};
+        state_->holdNext = true;
+    }
+    bool waitUntilHeld() {
+        std::unique_lock lock(state_->mutex);
+        return state_->changed.wait_for(lock, std::chrono::seconds(60),
+                                        [&] { return state_->held; });
+    }
+    void release() {
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holdNext = false;
+        bool held = false;
+        bool released = false;
+        State& operator=(const State&) {
+            holdNext = held = released = false;
+            return *this;
+        }
     };
-    while (received.find("\r\n\r\n") == std::string::npos && receive()) {
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A range asked while its picture is replaced (its file dropped, the file beside the store
+// removed once the drop commits) answers as the store stands after the drop (404) or with the
+// bytes as they were, never 500: it found the file's row in its snapshot, then the file was
+// gone ("missing from the store"). Held between finding the row and reading the file while the
+// replacement commits; a large file lies beside the store, a small one in pieces of it.
+TEST_F(ProfileEndpointsTest, ARangeRacingTheDropOfItsFileAnswers404OrTheBytesAsTheyWere) {
+    StoredFileHold hold;
+    storedFileFound_ = hold.step();
+    start();
+    const std::string token = signIn("13800000001");
+    for (const std::size_t size : {std::size_t{1024 * 1024}, std::size_t{20 * 1024}}) {
+        SCOPED_TRACE(size);
+        std::string picture(kJpeg);
+        while (picture.size() < size) picture += static_cast<char>('a' + picture.size() % 26);
+        const std::string path = uploadedAvatar(token, picture);
+        hold.holdNext();
+        std::optional<httplib::Result> asked;
+        std::thread asking([&] { asked.emplace(ask("GET", path, "bytes=100-109")); });
+        ASSERT_TRUE(hold.waitUntilHeld());
+        const std::string replacement = uploadedAvatar(token, std::string(kJpeg) + "another");
+        hold.release();
+        asking.join();
+        EXPECT_NE(replacement, path);
+        ASSERT_TRUE(*asked) << "no whole answer";
+        if ((*asked)->status == 206) {
+            EXPECT_EQ((*asked)->body, picture.substr(100, 10)) << "the bytes as they were";
+        } else {
+            EXPECT_EQ((*asked)->status, 404);
+        }
+        EXPECT_FALSE(log_->contains("missing from the store"));
+        EXPECT_EQ(client().Get(path)->status, 404) << "the replaced picture is gone";
     }
-    ASSERT_TRUE(received.starts_with("HTTP/1.1 200")) << received.substr(0, 100);
-    {
-        Store store(folder_ / "demo.sqlite");
-        Store::Transaction replacing(store);
-        const auto old =
-            store.queryOne("SELECT file AS n FROM uploaded_files WHERE name = ?", {name});
-        StoredFiles::drop(store, old->get("n").asInt());
-        const std::string other = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'k');
-        store.run("UPDATE uploaded_files SET file = ? WHERE name = ?",
-                  {StoredFiles::keep(store, other), name});
-        replacing.commit();
-    }
-    const std::size_t body = received.find("\r\n\r\n") + 4;
-    while (received.size() < body + jpeg.size() && receive()) {
-    }
-    ::close(fd);
-    const std::string sent = received.substr(body);
-    EXPECT_LT(sent.size(), jpeg.size()) << "the reply goes no further than the dropped file";
-    EXPECT_TRUE(sent == jpeg.substr(0, sent.size()))
-        << std::count(sent.begin(), sent.end(), 'k') << " bytes of the other file";
-    EXPECT_TRUE(log_->contains("dropped while a reply sent it"));
-    EXPECT_EQ(client().Get(path)->body, std::string(kJpeg) + std::string(7 * 1024 * 1024, 'k'))
-        << "the next reply sends the new picture";
 }
 
 // What this process (the service runs in it) has read from files and written to them so far,
@@ -2306,12 +2405,39 @@ FileTraffic fileTraffic() {
     return traffic;
 }
 
+// The opens of files in a folder since the last look, as the kernel notes them (inotify).
+class FolderOpens {
+public:
+    explicit FolderOpens(const std::filesystem::path& folder)
+        : notes_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        // Its closes too: the kernel merges a note into the one before when they are alike.
+        EXPECT_GE(::inotify_add_watch(notes_.get(), folder.c_str(), IN_OPEN | IN_CLOSE), 0)
+            << folder;
+    }
+    std::size_t sinceLastLook() {
+        std::size_t opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(notes_.get(), buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* note = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((note->mask & IN_OPEN) != 0 && (note->mask & IN_ISDIR) == 0) ++opens;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + note->len);
+            }
+        }
+        return opens;
+    }
+
+private:
+    sys::FileDescriptor notes_;
+};
+
 // A reply of a stored file writes nothing but the socket and reads what it sends, once: a HEAD
 // reads no byte of it, a range the bytes (or the piece) they lie in, a whole reply each byte
 // once. A file beside the store goes from the kernel's cache to the socket in a few calls (it
 // took 226 read calls for 8 MB through the store's pages), and the next reply's again; the
 // pieces of a file in the store that the last reply read serve the next one (a file never
-// changes).
+// changes). A reply opens a file beside the store once, however long it takes (it was opened
+// for each turn of sending, ten times for an 8 MB reply).
 TEST_F(ProfileEndpointsTest, AStoredFileIsSentWithoutWritingAndReadsOnlyWhatItSends) {
     start();
     const std::string token = signIn("13800000001");
@@ -2344,12 +2470,14 @@ TEST_F(ProfileEndpointsTest, AStoredFileIsSentWithoutWritingAndReadsOnlyWhatItSe
             {"GET", "", 200, jpeg.size(), jpeg.size() + kLittle, wholeCalls},
             {"GET", "", 200, jpeg.size(), inPieces ? kLittle : jpeg.size() + kLittle, few},
         };
+        FolderOpens opens(StoredFiles::folderOf(folder_ / "demo.sqlite"));
         for (const Case& c : cases) {
             const std::string what =
                 std::string(inPieces ? "in pieces: " : "beside: ") + c.method + " " + c.range;
             const FileTraffic before = fileTraffic();
             const auto reply = ask(c.method, path, c.range);
             const FileTraffic after = fileTraffic();
+            EXPECT_LE(opens.sinceLastLook(), inPieces ? 0u : 1u) << what << ": opens of its file";
             ASSERT_TRUE(reply) << what;
             EXPECT_EQ(reply->status, c.status) << what;
             EXPECT_EQ(reply->body.size(), c.bodyBytes) << what;

@@ -133,8 +133,10 @@ struct HttpServer::Connection {
           generation(generation),
           pieces(replyPieces),
           buffers(sendBuffers),
-          sendBuffer(sendBuffers.own()),
+          sendBuffer(sendBuffers.fresh()),
           reservation(bodyBudget) {}
+    // Closed plainly once the kernel holds no grown tail of its replies (see retire), or reset,
+    // which lets the tail go.
     ~Connection() {
         buffers.giveBack(sendBuffer);
         ::close(fd);
@@ -146,10 +148,25 @@ struct HttpServer::Connection {
 
     // Whether it may be closed for a new connection while it waits: it is answered for the last
     // time, or past `slowFrom` (idle, its head or body slow, or a new one past its grace). A
-    // reply going out is bounded by its own floor rate instead.
+    // reply going out, or one whose grown tail the kernel still holds, is bounded by its own
+    // floor rate instead.
     bool makesRoom(Clock::time_point now) const {
-        if (writing) return false;
+        if (writing || sendBuffer.booked > 0) return false;
         return draining || now >= slowFrom;
+    }
+
+    // Lets go of what its requests and replies hold beside its socket: it is closed, its
+    // socket kept while the kernel holds its replies' grown tail.
+    void letGo() {
+        reservation.release();
+        pending = std::string();
+        out = std::string();
+        replyBody = nullptr;
+        replyFile.reset();
+        piece.reset();
+        shared.reset();
+        // What was kept for it goes to the next reply waiting.
+        if (std::exchange(askedForPiece, false)) pieces.forget(key());
     }
 
     // When a body that comes no faster than it has so far stops being live.
@@ -229,10 +246,10 @@ struct HttpServer::Connection {
     std::optional<ReplyPieces::Shared> shared;  // sent instead of `piece` when set
     std::size_t pieceLength = 0;
     std::size_t pieceSent = 0;
-    // Its send buffer as the kernel counts it (see SendBuffers), and whether the socket took no
-    // more when its reply last waited for room.
+    // Its send buffer as the kernel counts it and what it holds of the growth (see
+    // SendBuffers), and whether the socket took no more when its reply last waited for room.
     SendBuffers& buffers;
-    std::size_t sendBuffer;
+    SendBuffers::Buffer sendBuffer;
     bool socketFull = false;
     // Waiting for a buffer of the replies' budget (armed for no event until one is kept for
     // it); ever asked to wait for one.
@@ -281,7 +298,10 @@ constexpr std::size_t kReceiveChunk = 16 * 1024;
 // What one thread reads of one connection before the others get their turn.
 constexpr std::size_t kChunksPerTurn = 16;
 constexpr std::size_t kAcceptsPerTurn = 64;
-// What one thread writes of one reply before the others get their turn.
+// What one thread writes of one reply from memory before the others get their turn. A reply
+// from a file hands the kernel the file's pages, no copy through the process: its turn is the
+// largest send buffer (ConnectionLimits::maxKernelSendBytes), which costs the thread no more
+// (a turn of 1 MB handed an 8 MB file reply from thread to thread eight times).
 constexpr std::size_t kReplyBytesPerTurn = 1024 * 1024;
 // A body's rest this long at most is read whole, the socket's room not asked.
 constexpr std::size_t kAskedRoomAbove = 64 * 1024;
@@ -323,9 +343,7 @@ void setNoDelay(int fd) {
 
 // What the kernel holds of what was sent, not taken by the peer yet.
 std::size_t unsentBytes(int fd) {
-    int queued = 0;
-    if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
-    return static_cast<std::size_t>(queued);
+    return SendBuffers::unsent(fd);
 }
 
 // What the socket takes now: its send buffer (`kernelSendBytes`, which the listener gave it)
@@ -621,8 +639,10 @@ int HttpServer::bindTo(const std::string& host, int port) {
 }
 
 void HttpServer::start() {
-    // Room for the store's and the log's descriptors beside the connections.
-    maxOpen_ = std::min(limits_.maxConnections, std::max<std::size_t>(descriptorLimit(), 128) - 64);
+    // Room for the store's and the log's descriptors beside the connections, and for the file
+    // each connection's reply may hold open.
+    maxOpen_ =
+        std::min(limits_.maxConnections, (std::max<std::size_t>(descriptorLimit(), 128) - 64) / 2);
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -666,6 +686,7 @@ void HttpServer::close() {
     threads_.clear();
     queue_.clear();
     connections_.clear();
+    lingering_.clear();
     open_ = 0;
     replyTimerRunning_ = false;
     for (int* fd : {&listener_, &epoll_, &stopFd_, &timerFd_, &workFd_, &replyTimerFd_}) {
@@ -737,7 +758,7 @@ bool HttpServer::arm(Connection& connection) {
         if (std::exchange(connection.eventCame, false)) return false;
         connection.armed = true;
         lowerTimerLocked(connection.deadline);
-        if (connection.writing) startReplyTimerLocked();
+        if (connection.writing || connection.sendBuffer.booked > 0) startReplyTimerLocked();
         // At the cap with no room, listening waits for a connection that can make room.
         listen =
             running_ && connection.makesRoom(Clock::now()) && !std::exchange(listenerArmed_, true);
@@ -767,15 +788,37 @@ HttpServer::Connection* HttpServer::rest(Connection& connection) {
 
 void HttpServer::closeConnection(Connection& connection) {
     ConnectionPtr closing;
-    bool listen = false;
     {
         std::lock_guard lock(mutex_);
         closing = std::move(connections_[static_cast<std::size_t>(connection.fd)]);
         --open_;
-        listen = running_ && !std::exchange(listenerArmed_, true);
+    }
+    retire(std::move(closing));
+}
+
+// A socket closed plainly keeps what the kernel holds of its replies until the peer takes it,
+// outside every count: one whose grown tail the kernel holds stays open, shut for writing and
+// counted, until the kernel lets the tail go (checkReplies).
+void HttpServer::retire(ConnectionPtr connection) {
+    sendBuffers_.shrink(connection->fd, connection->sendBuffer);
+    const bool lingers = sendBuffers_.settle(connection->fd, connection->sendBuffer);
+    if (lingers) {
+        ::shutdown(connection->fd, SHUT_WR);
+        connection->letGo();
+    }
+    bool listen = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (lingers && running_) {
+            lingering_.push_back(std::move(connection));
+            startReplyTimerLocked();
+        } else {
+            listen = running_ && !std::exchange(listenerArmed_, true);
+        }
         if (!running_) listenerArmed_ = false;
     }
-    closing.reset();
+    // Outside the lock: what was kept for it goes to a reply waiting, which takes the lock.
+    connection.reset();
     if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
 }
 
@@ -828,10 +871,11 @@ void HttpServer::sweep() {
             lowerTimerLocked(std::max(nearest, now + kTimerSlack));
     }
     // A connection answered for the last time ends as its answer said; any other is logged.
-    for (const auto& [connection, why] : expired) {
+    for (auto& [connection, why] : expired) {
         if (!why.empty())
             logCut(connection->pending.empty() ? connection->requestLine : connection->pending,
                    why);
+        retire(std::move(connection));
     }
     expired.clear();
     if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
@@ -873,13 +917,23 @@ void HttpServer::checkReplies() {
     [[maybe_unused]] const auto read = ::read(replyTimerFd_, &ticks, sizeof ticks);
     const double now = replyClock_->now();
     std::vector<std::pair<ConnectionPtr, std::string>> cut;
+    std::vector<ConnectionPtr> closing;
     bool listen = false;
     {
         std::lock_guard lock(mutex_);
         bool waiting = false;
         for (ConnectionPtr& connection : connections_) {
             // A reply a thread is writing goes on; the timer looks at it once it waits again.
-            if (!connection || !connection->armed || !connection->writing) continue;
+            if (!connection || !connection->armed) continue;
+            if (!connection->writing) {
+                // Idle a while, a connection's grown buffer is set back; a reply out is looked
+                // at while the kernel holds its grown tail, booked till then.
+                if (connection->sendBuffer.size > sendBuffers_.own() &&
+                    Clock::now() >= connection->since + limits_.replyCheckInterval) {
+                    sendBuffers_.shrink(connection->fd, connection->sendBuffer);
+                }
+                if (!sendBuffers_.settle(connection->fd, connection->sendBuffer)) continue;
+            }
             std::string why = slowReaderLocked(*connection, now);
             if (why.empty()) {
                 waiting = true;
@@ -890,6 +944,21 @@ void HttpServer::checkReplies() {
             cut.emplace_back(std::move(connection), std::move(why));
         }
         open_ -= cut.size();
+        // Closed ones close once the kernel let their grown tail go, or are reset as above.
+        for (ConnectionPtr& connection : lingering_) {
+            if (!sendBuffers_.settle(connection->fd, connection->sendBuffer)) {
+                closing.push_back(std::move(connection));
+                continue;
+            }
+            std::string why = slowReaderLocked(*connection, now);
+            if (why.empty()) {
+                waiting = true;
+                continue;
+            }
+            resetOnClose(connection->fd);
+            cut.emplace_back(std::move(connection), std::move(why));
+        }
+        const bool closed = std::erase(lingering_, nullptr) > 0;
         const bool sharedKept = replyPieces_.dropIdleShared() > 0;
         if (!waiting && !sharedKept && replyTimerRunning_) {
             // Started again by the next reply that waits for its reader (arm).
@@ -897,10 +966,11 @@ void HttpServer::checkReplies() {
             ::timerfd_settime(replyTimerFd_, 0, &stopped, nullptr);
             replyTimerRunning_ = false;
         }
-        listen = !cut.empty() && running_ && !std::exchange(listenerArmed_, true);
+        listen = (!cut.empty() || closed) && running_ && !std::exchange(listenerArmed_, true);
     }
     for (const auto& [connection, why] : cut) logCut(connection->requestLine, why);
     cut.clear();
+    closing.clear();
     if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
     epollControl(epoll_, EPOLL_CTL_MOD, replyTimerFd_, kReplyTimerTag, kOneEvent);
 }
@@ -942,8 +1012,10 @@ void HttpServer::acceptAll() {
         {
             std::lock_guard lock(mutex_);
             // At the cap a connection is closed only for one that waits.
-            if (running_ && open_ >= maxOpen_ && !connectionWaiting(listener_)) break;
-            if (open_ >= maxOpen_ || !running_) {
+            // Closed connections whose grown tails the kernel holds keep their descriptors.
+            const bool atCap = open_ + lingering_.size() >= maxOpen_;
+            if (running_ && atCap && !connectionWaiting(listener_)) break;
+            if (atCap || !running_) {
                 const Clock::time_point now = Clock::now();
                 if (running_) std::tie(victim, why) = evictionVictimLocked(now);
                 if (!victim) {
@@ -1356,6 +1428,12 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
         closeConnection(connection);
         return nullptr;
     }
+    // A reader still taking the last reply starts this one with the connection's own buffer;
+    // one that took it all keeps the buffer it grew (an idle one is set back by the reply
+    // timer). What the kernel still holds past the own size stays booked until taken.
+    if (connection.sendBuffer.size > sendBuffers_.own() && unsentBytes(connection.fd) > 0) {
+        sendBuffers_.shrink(connection.fd, connection.sendBuffer);
+    }
     const double now = replyClock_->now();
     connection.writing = true;
     connection.lastReply = clientClosing || last || !tookAll;
@@ -1473,8 +1551,7 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
 }
 
 // The head goes first, marked as followed by more so that it leaves with the body's first
-// bytes; the file is opened for the turn alone, so a reply waiting for its reader holds no
-// descriptor, and one whose file was dropped meanwhile ends where it was.
+// bytes; the body goes from the file the reply holds open, opened once by its handler.
 HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
     const int more = connection.replyBodyOffset < connection.replyBodyEnd ? MSG_MORE : 0;
     while (connection.outSent < connection.out.size()) {
@@ -1490,13 +1567,13 @@ HttpServer::Sent HttpServer::sendFileReply(Connection& connection) {
     connection.out.clear();
     connection.outSent = 0;
     if (connection.replyBodyOffset == connection.replyBodyEnd) return Sent::All;
-    const sys::FileDescriptor file(connection.replyFile->open());
-    if (file.get() < 0) return Sent::Failed;
-    for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
+    const int file = connection.replyFile->file->get();
+    const std::size_t bytesPerTurn = std::max(kReplyBytesPerTurn, limits_.maxKernelSendBytes);
+    for (std::size_t turn = 0; turn < bytesPerTurn;) {
         auto at = static_cast<off_t>(connection.replyFile->start + connection.replyBodyOffset);
         const std::size_t left = connection.replyBodyEnd - connection.replyBodyOffset;
         const ssize_t sent =
-            ::sendfile(connection.fd, file.get(), &at, std::min(left, kReplyBytesPerTurn - turn));
+            ::sendfile(connection.fd, file, &at, std::min(left, bytesPerTurn - turn));
         if (sent < 0 && errno == EINTR) continue;
         // Full, as a reply from memory: a reader that drains it gets a larger buffer.
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Full;
@@ -1545,7 +1622,7 @@ HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
     // A short rest goes whole, without asking the socket (two calls a small picture).
     if (left > kAskedRoomAbove) {
         const std::size_t waiting = connection.out.size() - connection.outSent;
-        const std::size_t room = sendRoom(connection.fd, connection.sendBuffer);
+        const std::size_t room = sendRoom(connection.fd, connection.sendBuffer.size);
         length = std::min(length, std::max(kLeastPiece, room - std::min(room, waiting)));
     }
     // Bytes gone since the reply began end it short of its length.
@@ -1619,9 +1696,8 @@ HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
         // Its reader took all the socket held since it was last full: a larger buffer spares
         // both sides a wake-up for each buffer's worth.
         if (std::exchange(connection.socketFull, false) &&
-            unsentBytes(connection.fd) < connection.sendBuffer / 4) {
-            connection.sendBuffer =
-                sendBuffers_.grow(connection.fd, connection.sendBuffer, limits_.maxKernelSendBytes);
+            unsentBytes(connection.fd) < connection.sendBuffer.size / 4) {
+            sendBuffers_.grow(connection.fd, connection.sendBuffer, limits_.maxKernelSendBytes);
         }
         switch (sendReply(connection)) {
             case Sent::All:
@@ -1645,7 +1721,6 @@ HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
 HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
     connection.writing = false;
     connection.socketFull = false;
-    connection.sendBuffer = sendBuffers_.shrink(connection.fd, connection.sendBuffer);
     connection.replyBody = nullptr;
     connection.replyFile.reset();
     connection.piece.reset();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "tools/demoservice/BodyBudget.h"
 #include "tools/demoservice/ConnectionLimits.h"
 #include "tools/demoservice/ReplyPieces.h"
@@ -69,11 +70,11 @@ public:
 
     // Where a body's bytes lie in a file: the connection sends them from there (sendfile), so
     // the kernel hands the file's pages to the socket with no copy through the process and the
-    // reply holds no buffer. `open` opens the file for one turn of sending (a descriptor the
-    // connection closes after it; -1 when the file is gone, which ends the reply short);
-    // `start` is where the body's first byte lies in it.
+    // reply holds no buffer. `file` is open from the moment the handler found it until the
+    // reply is out, so a reply opens its file once, and a file removed meanwhile is still sent
+    // as it was; `start` is where the body's first byte lies in it.
     struct BodyFile {
-        std::function<int()> open;
+        std::shared_ptr<const sys::FileDescriptor> file;
         std::size_t start = 0;
     };
 
@@ -117,8 +118,15 @@ public:
     // What the pieces of replies hold now, and the most they held at once.
     std::size_t heldReplyBytes() const { return replyPieces_.heldBytes(); }
     std::size_t mostHeldReplyBytes() const { return replyPieces_.mostHeldBytes(); }
-    // What the send buffers grown for fast readers hold beyond the connections' own, now.
+    // What the send buffers grown for fast readers hold beyond the connections' own, now, until
+    // the kernel has let the bytes sent into them go.
     std::size_t grownSendBytes() const { return sendBuffers_.grown(); }
+    // Connections closed whose sockets stay open while the kernel holds their replies' grown
+    // tails.
+    std::size_t lingeringConnections() {
+        std::lock_guard lock(mutex_);
+        return lingering_.size();
+    }
 
     // Answers with `length` bytes read by `reader` a piece at a time, as the reader takes
     // them: a handler's way to send a large body. Under this server the parser writes the
@@ -157,11 +165,17 @@ private:
     // meanwhile, the connection staying this thread's to read them.
     bool arm(Connection& connection);
     void closeConnection(Connection& connection);
+    // Closes a connection taken out of the open ones; one whose replies' grown tail the kernel
+    // still holds lingers instead, shut for writing, counted at the cap and looked at by the
+    // reply timer until the tail is taken (or its reader falls behind the floor).
+    void retire(ConnectionPtr connection);
     // Chooses a connection to close for a new one, taking it out, with why; none when every
     // connection is being served, receiving a request at a live rate or has bytes unread.
     std::pair<ConnectionPtr, std::string> evictionVictimLocked(Clock::time_point now);
-    // Looks at every reply waiting for its reader (on the reply timer): counts what each reader
-    // took and resets those below the floor rate.
+    // Looks at every reply waiting for its reader (on the reply timer), and every reply out
+    // whose grown tail the kernel still holds, its connection closed or not: counts what each
+    // reader took, gives back the growth the kernel let go and resets readers below the floor
+    // rate.
     void checkReplies();
     // Starts the reply timer when a reply waits for its reader and it is not running.
     void startReplyTimerLocked();
@@ -263,6 +277,8 @@ private:
     bool running_ = false;
     // Every open connection, by descriptor.
     std::vector<ConnectionPtr> connections_;
+    // Connections closed while the kernel still holds their replies' grown tails (retire).
+    std::vector<ConnectionPtr> lingering_;
     std::uint32_t nextGeneration_ = 0;
     std::size_t open_ = 0;
     bool listenerArmed_ = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -182,6 +183,11 @@ public:
     }
 
     const std::string& received() const { return received_; }
+    // What came and waits unread in this side's kernel.
+    std::size_t waitingUnread() const {
+        int waiting = 0;
+        return ::ioctl(fd_, SIOCINQ, &waiting) == 0 ? static_cast<std::size_t>(waiting) : 0;
+    }
 
 private:
     int fd_;
@@ -305,21 +311,22 @@ protected:
         });
         // The same bytes lying in a file after a prefix of its own; and a file holding half.
         for (const auto& served : {std::pair{"/file", &file_}, {"/short-file", &shortFile_}}) {
-            server_->Get(served.first, [file = served.second](const httplib::Request&,
-                                                              httplib::Response& res) {
-                if (!*file) return;
-                const int fd = (*file)->fd;
-                HttpServer::streamBody(
-                    res, kLargeReply, "application/octet-stream",
-                    [fd](std::size_t offset, std::span<char> into) {
-                        return ::pread(fd, into.data(), into.size(),
-                                       static_cast<off_t>(kFilePrefix + offset)) ==
-                               static_cast<ssize_t>(into.size());
-                    },
-                    std::nullopt,
-                    HttpServer::BodyFile{[fd] { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); },
-                                         kFilePrefix});
-            });
+            server_->Get(served.first,
+                         [file = served.second](const httplib::Request&, httplib::Response& res) {
+                             if (!*file) return;
+                             const int fd = (*file)->fd;
+                             HttpServer::streamBody(
+                                 res, kLargeReply, "application/octet-stream",
+                                 [fd](std::size_t offset, std::span<char> into) {
+                                     return ::pread(fd, into.data(), into.size(),
+                                                    static_cast<off_t>(kFilePrefix + offset)) ==
+                                            static_cast<ssize_t>(into.size());
+                                 },
+                                 std::nullopt,
+                                 HttpServer::BodyFile{std::make_shared<const sys::FileDescriptor>(
+                                                          ::fcntl(fd, F_DUPFD_CLOEXEC, 0)),
+                                                      kFilePrefix});
+                         });
         }
         server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
@@ -377,8 +384,8 @@ protected:
     HttpServer::BodyPayer stallingPayer() {
         return [this](std::string_view, std::string_view body,
                       bool) -> std::optional<BodyBudget::Payer> {
-            if (body.starts_with("stall=") && body.size() > 6) {
-                const int stall = body[6] - '0';
+            if (body.starts_with("stall=") && body.find('&') != std::string_view::npos) {
+                const int stall = std::stoi(std::string(body.substr(6, body.find('&') - 6)));
                 std::unique_lock lock(holdMutex_);
                 ++stalled_;
                 holdChanged_.notify_all();
@@ -718,7 +725,7 @@ TEST_F(HttpServerTest, AReaderThatStopsLeavesAtMostItsSendBufferInTheKernel) {
 
 // Readers that drain their sockets get larger buffers (a wake-up for each 256 KB costs a fast
 // reader CPU the kernel's own tuning spared it), but together the buffers grow by
-// no more than their budget, and each is back to its size once its reply is out.
+// no more than their budget, and each is back to its size once its connection idles.
 TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
     ConnectionLimits limits = patient();
     limits.replyGrace = 60s;
@@ -765,7 +772,7 @@ TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
         readEachWhole(readers);
         reading = false;
         watching.join();
-        // Once each connection answered its next request, each buffer is back to its size.
+        // Each connection answers its next request, then idles: each buffer is back to its size.
         for (auto& reader : readers) {
             ASSERT_TRUE(reader->send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
             while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
@@ -774,8 +781,185 @@ TEST_F(HttpServerTest, ReadersThatKeepUpGrowTheirSendBuffersWithinABudget) {
         EXPECT_LE(largest, limits.maxKernelSendBytes);
         EXPECT_LE(mostTogether,
                   serviceEnds.size() * limits.kernelSendBytes + limits.grownKernelSendBytes);
+        const auto allBack = [&] {
+            return std::all_of(serviceEnds.begin(), serviceEnds.end(),
+                               [&](int fd) { return kernelBuffer(fd) == limits.kernelSendBytes; });
+        };
+        for (const auto until = Clock::now() + 10s; !allBack() && Clock::now() < until;) {
+            std::this_thread::yield();
+        }
         for (const int fd : serviceEnds) EXPECT_EQ(kernelBuffer(fd), limits.kernelSendBytes);
+        EXPECT_EQ(server_->grownSendBytes(), 0u);
     }
+}
+
+// What a buffer grew stays booked while the kernel holds the bytes sent into it. A reply whose
+// reader stops near its end goes to the kernel whole and its buffer is set back, but the kernel
+// keeps its tail until the reader takes it, after the service is done with the connection too.
+// The growth went back as the reply was out, to other readers meanwhile (300 readers stopped
+// with 1.5 MB unread held 176 MB in their send queues against 137 MB booked), and a closed
+// socket kept its tail uncounted for 45 s and more. Once its reader takes the tail, the socket
+// closes and the growth goes back; a reader that stays stopped is reset once its lead is spent.
+TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
+    ConnectionLimits limits = patient();
+    limits.workers = 1;  // two threads, both held while a reader drains its socket
+    limits.replyGrace = 1s;
+    limits.replyCheckInterval = 5ms;
+    limits.minReplyBytesPerSecond = 16 * 1024;
+    limits.kernelSendBytes = 64 * 1024;
+    limits.maxKernelSendBytes = 256 * 1024;
+    limits.grownKernelSendBytes = 256 * 1024;
+    start(limits, {}, stallingPayer(), &replyClock_);
+    constexpr std::size_t kLoopbackPacket = 64 * 1024;
+    const std::size_t own = limits.kernelSendBytes;
+    const auto bufferOf = [](int fd) {
+        int size = 0;
+        socklen_t length = sizeof size;
+        ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
+        return static_cast<std::size_t>(size);
+    };
+    // Waits until the socket takes no more (or `out` holds).
+    const auto fullOrOut = [](int fd, const auto& out) {
+        for (const auto until = Clock::now() + 10s; Clock::now() < until && !out();) {
+            pollfd entry{fd, POLLOUT, 0};
+            if (::poll(&entry, 1, 0) == 0) return;
+            std::this_thread::yield();
+        }
+    };
+    struct Reader {
+        std::unique_ptr<RawConnection> connection;
+        int serviceEnd = -1;
+        // What the service sent of the reply that did not come to the reader (its socket holds
+        // it), past its own buffer.
+        std::size_t heldPastOwn(std::size_t own) const {
+            const std::size_t all = head() + kLargeReply;
+            const std::size_t came = connection->received().size() + connection->waitingUnread();
+            const std::size_t held = all - std::min(all, came);
+            return held - std::min(held, own);
+        }
+        // Whether the service handed the whole reply, its connection's last, to the kernel: it
+        // then shuts its end for writing.
+        bool out() const {
+            tcp_info info{};
+            socklen_t length = sizeof info;
+            ::getsockopt(serviceEnd, IPPROTO_TCP, TCP_INFO, &info, &length);
+            return info.tcpi_state != TCP_ESTABLISHED;
+        }
+        std::size_t head() const { return connection->received().find("\r\n\r\n") + 4; }
+        bool take(std::size_t bytes) {
+            return connection->receiveUpTo(
+                connection->received().size() + bytes, [](const std::string&) { return false; },
+                Clock::now() + 30s);
+        }
+    };
+    Readers stalls;
+    int stalled = 0;
+    // Grows the service's buffer for the reader whole: each time its socket is full, both of
+    // the service's threads are held while the reader takes all the socket holds, so the thread
+    // that comes back to the reply finds it drained, as a fast reader leaves it.
+    const auto growWhole = [&](const Reader& reader) {
+        for (std::size_t size; (size = bufferOf(reader.serviceEnd)) < limits.maxKernelSendBytes;) {
+            fullOrOut(reader.serviceEnd, [] { return false; });
+            for (int thread = 0; thread < 2; ++thread) {
+                stalls.push_back(std::make_unique<RawConnection>(port_));
+                ASSERT_TRUE(stalls.back()->send(
+                    "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nstall=" +
+                    std::to_string(++stalled) + "&"));
+                ASSERT_TRUE(waitUntilStalled(stalled));
+            }
+            while (SendBuffers::unsent(reader.serviceEnd) > 0) {
+                ASSERT_TRUE(const_cast<Reader&>(reader).take(4096));
+            }
+            letGo(stalled);
+            for (const auto until = Clock::now() + 10s;
+                 bufferOf(reader.serviceEnd) == size && Clock::now() < until;) {
+                std::this_thread::yield();
+            }
+            ASSERT_GT(bufferOf(reader.serviceEnd), size) << "not grown, drained";
+        }
+    };
+    // A reader whose buffer grew whole stops, taking a little at a time only while the
+    // service's socket is full, until the whole reply is in it: the reply's tail lies in a
+    // buffer grown whole.
+    const auto stopNearTheEnd = [&](const char* request) {
+        // A small receive buffer of its own: the reply's tail stays in the service's socket.
+        Reader reader{std::make_unique<RawConnection>(port_, "127.0.0.1", 16 * 1024)};
+        EXPECT_TRUE(reader.connection->send(request));
+        EXPECT_TRUE(reader.connection->receiveHeadAnd(0));
+        reader.serviceEnd = serviceEndOf(port_, reader.connection->localPort());
+        EXPECT_GE(reader.serviceEnd, 0);
+        growWhole(reader);
+        if (HasFailure()) return reader;
+        for (fullOrOut(reader.serviceEnd, [&] { return reader.out(); }); !reader.out();
+             fullOrOut(reader.serviceEnd, [&] { return reader.out(); })) {
+            if (!reader.take(32 * 1024)) {
+                ADD_FAILURE() << "the reply stopped before it was out";
+                break;
+            }
+        }
+        return reader;
+    };
+    const std::string lastRequest = "GET /large HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+
+    // Its connection's last reply: the service is done with it once the reply is out.
+    Reader stopping = stopNearTheEnd(lastRequest.c_str());
+    ASSERT_FALSE(HasFailure());
+    for (const auto until = Clock::now() + 30s;
+         server_->lingeringConnections() == 0 &&
+         serviceEndOf(port_, stopping.connection->localPort()) >= 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(server_->lingeringConnections(), 1u) << "closed, its tail held in the kernel";
+    EXPECT_GT(stopping.heldPastOwn(own), 64 * 1024u);
+    EXPECT_GE(server_->grownSendBytes() + kLoopbackPacket, stopping.heldPastOwn(own))
+        << "what the kernel holds past the buffer's own size is booked";
+
+    // Another reader's buffer grows from what is left: what the kernel holds of both past
+    // their own buffers is within the growth, and booked.
+    Reader other{std::make_unique<RawConnection>(port_)};
+    ASSERT_TRUE(other.connection->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(other.connection->receiveHeadAnd(0));
+    other.serviceEnd = serviceEndOf(port_, other.connection->localPort());
+    ASSERT_GE(other.serviceEnd, 0);
+    ASSERT_TRUE(other.take(4 * 1024 * 1024));
+    fullOrOut(other.serviceEnd, [] { return false; });
+    const std::size_t otherHeld = SendBuffers::unsent(other.serviceEnd);
+    const std::size_t held = stopping.heldPastOwn(own) + otherHeld - std::min(otherHeld, own);
+    EXPECT_LE(held, limits.grownKernelSendBytes + 2 * kLoopbackPacket);
+    EXPECT_GE(server_->grownSendBytes() + 2 * kLoopbackPacket, held);
+
+    // Each taking the rest, every byte in its place, the growth goes back.
+    ASSERT_TRUE(stopping.connection->receiveHeadAnd(kLargeReply, 30s));
+    EXPECT_FALSE(stopping.connection->receiveFor(10s)) << "closed once its tail was taken";
+    ASSERT_TRUE(other.connection->receiveHeadAnd(kLargeReply, 30s));
+    EXPECT_EQ(misplacedBytes(stopping.connection->received(), 1) +
+                  misplacedBytes(other.connection->received(), 1),
+              0u);
+    for (const auto until = Clock::now() + 10s;
+         server_->grownSendBytes() > 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(server_->grownSendBytes(), 0u);
+    EXPECT_EQ(server_->lingeringConnections(), 0u);
+
+    // One that stays stopped is reset once it falls behind the floor, its growth given back.
+    Reader stopped = stopNearTheEnd(lastRequest.c_str());
+    ASSERT_FALSE(HasFailure());
+    for (const auto until = Clock::now() + 30s;
+         server_->lingeringConnections() == 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(server_->lingeringConnections(), 1u);
+    replyClock_.advance(120);
+    EXPECT_TRUE(stopped.connection->waitUntilReset(10s));
+    for (const auto until = Clock::now() + 10s;
+         server_->lingeringConnections() > 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(server_->grownSendBytes(), 0u);
+    ASSERT_EQ(cuts().size(), 1u);
+    EXPECT_TRUE(cuts().front().starts_with("GET /large: reply reset: its reader fell behind"))
+        << cuts().front();
 }
 
 // The pieces of replies hold at most the replies' budget however many readers leave them

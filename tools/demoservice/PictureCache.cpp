@@ -2,7 +2,8 @@
 
 namespace demoservice {
 
-std::optional<std::shared_ptr<const std::string>> PictureCache::get(std::string_view path) {
+std::optional<std::shared_ptr<const std::string>> PictureCache::get(std::string_view path,
+                                                                    const Draw& draw) {
     {
         std::lock_guard lock(mutex_);
         if (const auto found = byPath_.find(path); found != byPath_.end()) {
@@ -12,7 +13,7 @@ std::optional<std::shared_ptr<const std::string>> PictureCache::get(std::string_
     }
     // Drawn outside the lock: two requests for a new picture may both draw it, and neither
     // holds up requests for other pictures.
-    std::optional<std::string> drawn = draw_(path);
+    std::optional<std::string> drawn = draw(path);
     if (!drawn) return std::nullopt;
     // Kept at their size: the encoder's buffer grew by doubling.
     drawn->shrink_to_fit();

@@ -12,9 +12,9 @@
 
 namespace demoservice {
 
-// Drawn pictures kept by path, so that a picture asked for again is sent, not drawn again.
-// Holds at most `maxBytes` of pictures; past it the least recently asked for is dropped. Safe
-// to use from many threads.
+// Drawn pictures kept by path, so that a picture asked for again is sent, not drawn again
+// (or any bytes that stay the same under a name, made the same way). Holds at most `maxBytes` of
+// pictures; past it the least recently asked for is dropped. Safe to use from many threads.
 class PictureCache {
 public:
     using Draw = std::function<std::optional<std::string>(std::string_view path)>;
@@ -23,7 +23,11 @@ public:
 
     // The picture's bytes, drawn on the first request; none for a path that names no picture
     // (asked of the drawing every time: such a path costs no drawing).
-    std::optional<std::shared_ptr<const std::string>> get(std::string_view path);
+    std::optional<std::shared_ptr<const std::string>> get(std::string_view path) {
+        return get(path, draw_);
+    }
+    // The same, drawn by `draw` when nothing is kept under `path`.
+    std::optional<std::shared_ptr<const std::string>> get(std::string_view path, const Draw& draw);
 
 private:
     struct Entry {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 #include <system_error>
+#include <variant>
 
 #include "platform/foundation/FileDescriptor.h"
 #include "tools/demoservice/ReadAhead.h"
@@ -41,16 +42,47 @@ private:
     const std::shared_ptr<const std::string> bytes_;
 };
 
-// A stored file. One kept beside the store is read straight into the caller's buffer, opened
-// by its name for each read: a file dropped meanwhile is gone by then, and a reply holds no
-// descriptor while its reader takes its time. One held in the store is read in a short read
-// transaction of its own on a connection leased for it alone. Either way the bytes of a file
-// never change, so a read holds the bytes the reply began with or fails.
+[[noreturn]] void throwFailed(const char* what, const std::string& name) {
+    throw StoreError(std::string(what) + " " + name + ": " + std::system_category().message(errno));
+}
+
+// The file `name` beside the store, opened to read; none when it is gone. Throws StoreError.
+std::shared_ptr<const sys::FileDescriptor> openBeside(const StorePool& stores,
+                                                      const std::string& name) {
+    const int folder = stores.filesFolder();
+    if (folder < 0) return nullptr;
+    const int opened = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0 && errno != ENOENT) throwFailed("cannot open", name);
+    return opened < 0 ? nullptr : std::make_shared<const sys::FileDescriptor>(opened);
+}
+
+// Whether the stored file is no longer in the store as it stands now, outside the request's
+// snapshot: dropped by a request that committed since the snapshot began.
+bool droppedSince(StorePool& stores, std::int64_t file) {
+    const StorePool::Lease now = stores.reader();
+    return !now.store().queryOne("SELECT 1 AS kept FROM stored_files WHERE id = ?", {file});
+}
+
+// A stored file, its bytes held from the moment it was found in the request's snapshot: one
+// beside the store by its open descriptor (sent from there, or read with a call a piece), one
+// of a single piece by its bytes in memory. A larger one in pieces of the store is read a piece
+// at a time, each read a short read transaction of its own on a connection leased for it
+// alone; its bytes never change, so a read holds the bytes the reply began with or fails (the
+// file was dropped meanwhile).
 class StoredFileBytes final : public ReplyBytes {
 public:
-    StoredFileBytes(StorePool& stores, std::int64_t file, std::size_t size,
-                    std::optional<std::string> name)
-        : stores_(stores), file_(file), size_(size), name_(std::move(name)) {}
+    // Where the bytes are: beside the store (`name`, and the file opened, none when it was
+    // gone), held in memory, or in pieces of the store.
+    struct Beside {
+        std::string name;
+        std::shared_ptr<const sys::FileDescriptor> file;
+    };
+    using Held = std::shared_ptr<const std::string>;
+    struct InPieces {};
+    using Source = std::variant<Beside, Held, InPieces>;
+
+    StoredFileBytes(StorePool& stores, std::int64_t file, std::size_t size, Source source)
+        : stores_(stores), file_(file), size_(size), source_(std::move(source)) {}
 
     std::size_t size() const override { return size_; }
 
@@ -58,25 +90,22 @@ public:
         return static_cast<std::uint64_t>(file_);
     }
 
-    std::function<int()> fileOpener() const override {
-        if (!name_) return {};
-        return [&stores = stores_, file = file_, name = *name_] {
-            try {
-                const int opened = openBeside(stores, name);
-                if (opened < 0) logDropped(file);
-                return opened;
-            } catch (const StoreError& error) {
-                logUnreadable(file, error);
-                return -1;
-            }
-        };
+    std::shared_ptr<const sys::FileDescriptor> file() const override {
+        const auto* beside = std::get_if<Beside>(&source_);
+        return beside ? beside->file : nullptr;
     }
 
     bool read(std::size_t offset, std::span<char> into) const override {
         if (offset > size_ || into.size() > size_ - offset) return false;
         if (into.empty()) return true;
+        if (const auto* held = std::get_if<Held>(&source_)) {
+            if ((*held)->size() < offset + into.size()) return false;
+            std::copy_n((*held)->data() + offset, into.size(), into.data());
+            return true;
+        }
         try {
-            if (name_ ? readBeside(offset, into) : readInStore(offset, into)) return true;
+            const auto* beside = std::get_if<Beside>(&source_);
+            if (beside ? readBeside(*beside, offset, into) : readInStore(offset, into)) return true;
             logDropped(file_);
         } catch (const StoreError& error) {
             logUnreadable(file_, error);
@@ -89,7 +118,13 @@ public:
         if (offset > size_) return {{offset, length}};
         const std::size_t count = std::min(length, size_ - offset);
         if (count == 0) return {};
-        return name_ ? missingBeside(offset, count) : missingInStore(store, offset, count);
+        if (const auto* held = std::get_if<Held>(&source_)) {
+            return gapPast((*held)->size(), offset, count);
+        }
+        if (const auto* beside = std::get_if<Beside>(&source_)) {
+            return missingBeside(*beside, offset, count);
+        }
+        return missingInStore(store, offset, count);
     }
 
 private:
@@ -103,18 +138,21 @@ private:
         }
     }
 
-    // The file beside the store: what of [offset, offset + count) lies past its end.
-    std::vector<ByteRange> missingBeside(std::size_t offset, std::size_t count) const {
-        struct stat status {};
-        const int folder = stores_.filesFolder();
-        if (folder < 0 || ::fstatat(folder, name_->c_str(), &status, 0) != 0) {
-            if (folder >= 0 && errno != ENOENT) throwFailed("cannot look at", *name_);
-            return {{offset, count}};
-        }
-        const auto held = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0));
+    // What of [offset, offset + count) lies past `held` bytes.
+    static std::vector<ByteRange> gapPast(std::size_t held, std::size_t offset, std::size_t count) {
         const std::size_t from = std::max(offset, held);
         if (from >= offset + count) return {};
         return {{from, offset + count - from}};
+    }
+
+    // The file beside the store: what of [offset, offset + count) lies past its end (all of it
+    // when it was gone).
+    static std::vector<ByteRange> missingBeside(const Beside& beside, std::size_t offset,
+                                                std::size_t count) {
+        if (!beside.file) return {{offset, count}};
+        struct stat status {};
+        if (::fstat(beside.file->get(), &status) != 0) throwFailed("cannot look at", beside.name);
+        return gapPast(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), offset, count);
     }
 
     std::vector<ByteRange> missingInStore(Store& store, std::size_t offset,
@@ -156,11 +194,6 @@ private:
                static_cast<std::size_t>(row->get("size").asInt()) == size_;
     }
 
-    [[noreturn]] static void throwFailed(const char* what, const std::string& name) {
-        throw StoreError(std::string(what) + " " + name + ": " +
-                         std::system_category().message(errno));
-    }
-
     static void logDropped(std::int64_t file) {
         writeLog("stored file " + std::to_string(file) + " dropped while a reply sent it");
     }
@@ -168,25 +201,15 @@ private:
         writeLog("stored file " + std::to_string(file) + " unreadable: " + error.what());
     }
 
-    // The file `name` beside the store, opened to read; -1 when it is gone. Throws StoreError.
-    static int openBeside(const StorePool& stores, const std::string& name) {
-        const int folder = stores.filesFolder();
-        if (folder < 0) return -1;
-        const int opened = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (opened < 0 && errno != ENOENT) throwFailed("cannot open", name);
-        return opened;
-    }
-
-    // Reads the file beside the store into `into`: an open, a read a piece, a close. False when
-    // the file is gone or shorter than its row says.
-    bool readBeside(std::size_t offset, std::span<char> into) const {
-        const sys::FileDescriptor file(openBeside(stores_, *name_));
-        if (file.get() < 0) return false;
+    // Reads the file beside the store into `into`, a call a piece; false when it was gone or
+    // is shorter than its row says.
+    static bool readBeside(const Beside& beside, std::size_t offset, std::span<char> into) {
+        if (!beside.file) return false;
         for (std::size_t done = 0; done < into.size();) {
-            const ssize_t n = ::pread(file.get(), into.data() + done, into.size() - done,
+            const ssize_t n = ::pread(beside.file->get(), into.data() + done, into.size() - done,
                                       static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throwFailed("cannot read", *name_);
+            if (n < 0) throwFailed("cannot read", beside.name);
             if (n == 0) return false;
             done += static_cast<std::size_t>(n);
         }
@@ -206,8 +229,7 @@ private:
     StorePool& stores_;
     const std::int64_t file_;
     const std::size_t size_;
-    // The file's name beside the store; none for a file held in the store.
-    const std::optional<std::string> name_;
+    const Source source_;
 };
 
 }  // namespace
@@ -227,10 +249,30 @@ std::shared_ptr<const ReplyBytes> storedBytes(StorePool& stores, Store& store,
     if (!row->get("id").isInt()) {
         throw StoreError(std::string(where.table) + " names a stored file the store lacks");
     }
-    const sys::Value& name = row->get("name");
-    return std::make_shared<StoredFileBytes>(
-        stores, row->get("id").asInt(), static_cast<std::size_t>(row->get("size").asInt()),
-        name.isString() ? std::optional<std::string>(name.asString()) : std::nullopt);
+    const std::int64_t file = row->get("id").asInt();
+    const auto size = static_cast<std::size_t>(row->get("size").asInt());
+    stores.fileFound();
+    using Bytes = StoredFileBytes;
+    if (const sys::Value& name = row->get("name"); name.isString()) {
+        auto opened = openBeside(stores, name.asString());
+        // Its file goes once its drop is committed: gone now, the file is no longer stored.
+        // Gone from a file still stored, the reply says which bytes it lacks.
+        if (!opened && droppedSince(stores, file)) return nullptr;
+        return std::make_shared<Bytes>(stores, file, size,
+                                       Bytes::Beside{name.asString(), std::move(opened)});
+    }
+    if (size <= StoredFiles::kPieceBytes) {
+        // Read in the request's snapshot: the reply holds the bytes as they were found.
+        const auto held = stores.smallFiles().get(std::to_string(file), [&](std::string_view) {
+            std::string bytes(size, '\0');
+            return StoredFiles::readInStore(store, file, 0, bytes)
+                       ? std::optional<std::string>(std::move(bytes))
+                       : std::nullopt;
+        });
+        // A piece missing: the reply says which bytes it lacks.
+        if (held) return std::make_shared<Bytes>(stores, file, size, *held);
+    }
+    return std::make_shared<Bytes>(stores, file, size, Bytes::InPieces{});
 }
 
 }  // namespace demoservice

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Value.h"
 #include "tools/demoservice/ByteRanges.h"
 
@@ -38,10 +39,10 @@ public:
         out.resize(at);
         return false;
     }
-    // For bytes that lie whole in a file of their own, from its first byte: opens it for a
-    // read (a descriptor the caller closes; -1 when it is gone, which is logged). Empty for
-    // bytes that lie in no such file.
-    virtual std::function<int()> fileOpener() const { return {}; }
+    // For bytes that lie whole in a file of their own, from its first byte: that file, open
+    // since the bytes were found, for a reply to send them from. None for bytes that lie in no
+    // such file (or whose file was gone when they were found).
+    virtual std::shared_ptr<const sys::FileDescriptor> file() const { return nullptr; }
     // A key the bytes never change under, for as long as the process runs (a stored file's
     // id, never given to another file); none for bytes that have no such key.
     virtual std::optional<std::uint64_t> unchangingKey() const { return std::nullopt; }
@@ -66,12 +67,18 @@ struct StoredFileRow {
     std::string_view keyColumn;
     sys::Value key;
 };
-// The stored file the row names, as `store` (the request's) sees it, read later a piece at a
-// time in short reads of their own on `stores`: no snapshot lasts while a client takes its time,
-// nothing is written for a reply, and only the pieces sent are read. A file dropped meanwhile
-// ends the reply where its pieces went missing; it never sends another file's bytes. A file
-// not yet moved out of a row of an older store reads from that row. None when
-// `store` holds no such row; StoreError when the row names a file the store lacks.
+// The stored file the row names, as `store` (the request's snapshot) sees it. Its bytes are
+// held from here on, as they were: a file beside the store is opened here, once, and the reply
+// sends from that descriptor; a file of one piece is read here (or found among the small files
+// kept in memory, `StorePool::smallFiles`). A file found in the snapshot but dropped and removed
+// by a request that committed since is no file: none, as for a row the store does not hold.
+// A larger file in pieces of the store (as a store made before kept every file) is read later a
+// piece at a time in short reads of their own on `stores`: no snapshot lasts while a client
+// takes its time, and only the pieces sent are read; dropped meanwhile, its reply ends where
+// its pieces went missing, never going on with another file's bytes. A file not yet moved out
+// of a row of an older store reads from that row. Nothing is written for a reply. None when
+// `store` holds no such row; StoreError when the row names a file the store lacks, or the
+// file beside it cannot be opened for another cause than its absence.
 std::shared_ptr<const ReplyBytes> storedBytes(StorePool& stores, Store& store,
                                               const StoredFileRow& where);
 

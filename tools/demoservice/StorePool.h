@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "tools/demoservice/PictureCache.h"
 #include "tools/demoservice/Store.h"
 
 namespace demoservice {
@@ -55,6 +57,23 @@ public:
     // How many readers wait for the next request now.
     std::size_t idleReaders() const;
 
+    // The bytes of small stored files (one piece at most) that requests read lately, by the
+    // file's id, so that a small picture asked for again is not read from the store again. A
+    // file's id is never given to another file and a file never changes, so what is kept under
+    // an id stays right; a file replaced or dropped is no longer named by any row, never found
+    // again, and its bytes are the first to go as others are kept.
+    PictureCache& smallFiles() { return smallFiles_; }
+    static constexpr std::size_t kSmallFilesBytes = 8 * 1024 * 1024;
+
+    // Runs `step` each time a stored file's row is found by a request, before its bytes are
+    // opened or read (a test holds a request there); none by default.
+    void setFileFoundForTesting(std::function<void()> step) {
+        fileFoundForTesting_ = std::move(step);
+    }
+    void fileFound() const {
+        if (fileFoundForTesting_) fileFoundForTesting_();
+    }
+
 private:
     const std::filesystem::path file_;
     std::mutex writerMutex_;
@@ -63,6 +82,8 @@ private:
     std::vector<std::unique_ptr<Store>> idleReaders_;
     mutable std::mutex folderMutex_;
     mutable std::atomic<int> folder_{-1};
+    PictureCache smallFiles_{kSmallFilesBytes, [](std::string_view) { return std::nullopt; }};
+    std::function<void()> fileFoundForTesting_;
 };
 
 }  // namespace demoservice
