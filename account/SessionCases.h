@@ -4,11 +4,21 @@
 // still stands, ends with a logout, or gives way to another person's sign-in.
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "account/UserCenter.h"
+#include "account/UserInfo.h"
 
 namespace accounttest {
+
+// Signs in the person with `uid` and nothing else of him: enough for a session to stand.
+inline void signInAs(const std::string& uid) {
+    auto user = std::make_shared<UserInfo>();
+    user->setUserID(uid);
+    UserCenter::sharedInstance().saveCurrentUser(user);
+}
 
 struct SessionCase {
     const char* name;

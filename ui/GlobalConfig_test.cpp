@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -275,11 +276,6 @@ TEST_F(GlobalConfigSettingsTest, GetObjectWithKeyReadsOnlyNonEmptyTexts) {
 }
 
 TEST_F(GlobalConfigSettingsTest, IntroShowsOncePerInstallationAndMarksEveryUser) {
-    const auto signIn = [](const std::string& uid) {
-        auto user = std::make_shared<UserInfo>();
-        user->setUserID(uid);
-        UserCenter::sharedInstance().saveCurrentUser(user);
-    };
     const auto flag = [](const std::string& key) {
         return sys::UserDefaults::standard().objectForKey(key);
     };
@@ -288,12 +284,12 @@ TEST_F(GlobalConfigSettingsTest, IntroShowsOncePerInstallationAndMarksEveryUser)
     EXPECT_EQ(flag("introHomeOfMensVC"), sys::Value(true));
     EXPECT_EQ(flag("introHomeOfMensVCuid"), sys::Value(true));
 
-    signIn("u1");
+    accounttest::signInAs("u1");
     EXPECT_FALSE(GlobalConfig::isFirshShowIntroViewOfClass("HomeOfMensVC"));
     EXPECT_EQ(flag("introHomeOfMensVCuidu1"), sys::Value(true));
 
     relaunch();
-    signIn("u2");
+    accounttest::signInAs("u2");
     EXPECT_FALSE(GlobalConfig::isFirshShowIntroViewOfClass("HomeOfMensVC"));
     EXPECT_EQ(flag("introHomeOfMensVCuidu2"), sys::Value(true));
     EXPECT_TRUE(GlobalConfig::isFirshShowIntroViewOfClass("GoddessHomeVC"));
@@ -305,7 +301,7 @@ TEST_F(GlobalConfigSettingsTest, IntroShowsOncePerInstallationAndMarksEveryUser)
     const auto kept = sandbox() / "kept-name";
     std::filesystem::create_hard_link(file, kept);
     relaunch();
-    signIn("u2");
+    accounttest::signInAs("u2");
     EXPECT_FALSE(GlobalConfig::isFirshShowIntroViewOfClass("HomeOfMensVC"));
     EXPECT_TRUE(std::filesystem::equivalent(file, kept));
 }

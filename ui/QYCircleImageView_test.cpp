@@ -10,7 +10,6 @@
 
 #include "account/SessionCases.h"
 #include "account/UserCenter.h"
-#include "account/UserInfo.h"
 #include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/ImageProcessing.h"
@@ -157,15 +156,11 @@ TEST_F(QYCircleImageViewTest, AReusedAvatarShowsOnlyWhatWasSetLast) {
 // A round avatar asked under one man's session shows nothing once that session has ended: his
 // picture never comes into a view that outlived his session, before the next person's eyes.
 TEST_F(QYCircleImageViewTest, APictureThatComesAfterItsSessionEndedShowsNothing) {
-    const auto signIn = [](const std::string& uid) {
-        auto user = std::make_shared<UserInfo>();
-        user->setUserID(uid);
-        UserCenter::sharedInstance().saveCurrentUser(user);
-    };
     int round = 0;
-    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn("1002"); })) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([&] { accounttest::signInAs("1002"); })) {
         SCOPED_TRACE(c.name);
-        signIn("1001");
+        accounttest::signInAs("1001");
         const std::string path = "/his" + std::to_string(++round) + ".png";
         servePng(path, 5);
         service.hold("GET", path);

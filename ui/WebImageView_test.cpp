@@ -8,7 +8,6 @@
 
 #include "account/SessionCases.h"
 #include "account/UserCenter.h"
-#include "account/UserInfo.h"
 #include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
@@ -128,15 +127,11 @@ TEST_F(WebImageViewTest, ALocalPictureEndsTheDownloadOnItsWay) {
 // A download asked under one man's session tells nothing once that session has ended: no
 // picture, no success or failure for the delegate to act on; the cover stays.
 TEST_F(WebImageViewTest, ADownloadThatComesAfterItsSessionEndedTellsNothing) {
-    const auto signIn = [](const std::string& uid) {
-        auto user = std::make_shared<UserInfo>();
-        user->setUserID(uid);
-        UserCenter::sharedInstance().saveCurrentUser(user);
-    };
     int round = 0;
-    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn("1002"); })) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([&] { accounttest::signInAs("1002"); })) {
         SCOPED_TRACE(c.name);
-        signIn("1001");
+        accounttest::signInAs("1001");
         listener->events.clear();
         const std::string path = "/his" + std::to_string(++round) + ".png";
         servePng(path, 4, 4);
