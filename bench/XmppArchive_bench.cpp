@@ -5,10 +5,12 @@
 //                       start until every one of them is stored (the kit: the login done too).
 //   Reconnection:       the server restarts under a logged-in account that has kept 3,000 live
 //                       messages, and one more is sent to it meanwhile; from the server's return
-//                       until that message is stored (the kit is asked to try at once, as the app
-//                       does when the network comes back; the bare client connects at once).
+//                       until that message is stored and the reconnection's reading of the
+//                       archive has ended (the kit is asked to try at once, as the app does when
+//                       the network comes back; the bare client connects at once).
 //   LoginAfterLive:     an account that kept 3,000 live messages logs out and in again; from the
-//                       login's start until it is done (the bare client: its reading done).
+//                       login's start until its reading of the archive has ended (the kit: its
+//                       transport asks the server nothing more, XmppTransport::awaitsServer).
 // Two bare clients:
 //   BareReader:         reads the account's archive (XEP-0313) from where its last reading got
 //                       to, in pages of 50, each page and where it got to in one commit; it sends
@@ -19,8 +21,8 @@
 //                       store as it comes, each part in one commit, and answers the server's
 //                       count requests with the count it has stored; ends once every one of the
 //                       3,000 is stored (LoginWithWaiting only).
-// Each iteration sets its accounts up anew (paused): one iteration each is enough, compare runs
-// taken together (scripts/bench).
+// Each iteration sets its accounts up anew and ends them, untimed: one iteration each is enough,
+// compare runs taken together (scripts/bench).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -169,9 +171,14 @@ struct KitPhone {
         sys::XmppTransport::Settings settings;
         settings.port = server().port();
         settings.domain = server().domain();
-        client = std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings));
+        auto road = std::make_unique<sys::XmppTransport>(settings);
+        transport = road.get();
+        client = std::make_unique<sys::IMClient>(std::move(road));
         client->addDelegate(phone);
     }
+    ~KitPhone() { logOff(); }
+    KitPhone(const KitPhone&) = delete;
+    KitPhone& operator=(const KitPhone&) = delete;
     bool logIn() {
         bool done = false;
         bool ok = false;
@@ -185,6 +192,12 @@ struct KitPhone {
     bool receivedAll(int count) {
         return sys::RunLoop::main().runUntil([&] { return phone->received >= count; }, kBound);
     }
+    // The login's reading of the archive has ended (the transport asks the server nothing
+    // more), with `count` messages received.
+    bool readAll(int count) {
+        return sys::RunLoop::main().runUntil(
+            [&] { return phone->received >= count && !transport->awaitsServer(); }, kBound);
+    }
     void logOff() {
         client->logoff(false);
         sys::RunLoop::main().runUntil([&] { return !client->isConnected(); }, kBound);
@@ -192,6 +205,8 @@ struct KitPhone {
 
     std::string account;
     std::shared_ptr<Phone> phone = std::make_shared<Phone>();
+    // The client's own.
+    sys::XmppTransport* transport = nullptr;
     std::unique_ptr<sys::IMClient> client;
 };
 
@@ -217,6 +232,50 @@ private:
 
 enum class Scenario { LoginWithWaiting, Reconnection, LoginAfterLive };
 
+// Times a span of an iteration: from its making to its end.
+class Timed {
+public:
+    explicit Timed(benchmark::State& state) : state_(state) { state_.ResumeTiming(); }
+    ~Timed() { state_.PauseTiming(); }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+private:
+    benchmark::State& state_;
+};
+
+// One iteration through the kit, its setting up and its end untimed: whether it all went.
+bool kitIteration(benchmark::State& state, Scenario scenario) {
+    const KitHome home;
+    Sender sender;
+    KitPhone kit(freshAccount("kit"));
+    // A store that has read the account's (empty) archive.
+    if (!sender.ok() || !kit.logIn()) return false;
+    if (scenario == Scenario::LoginWithWaiting) {
+        kit.logOff();
+        if (!sender.send(kit.account, kWaiting, "w")) return false;
+        const Timed timed(state);
+        return kit.logIn() && kit.receivedAll(kWaiting);
+    }
+    if (!sender.send(kit.account, kWaiting, "l") || !kit.receivedAll(kWaiting)) return false;
+    if (scenario == Scenario::LoginAfterLive) {
+        kit.logOff();
+        const Timed timed(state);
+        return kit.logIn() && kit.readAll(kWaiting);
+    }
+    server().kill();
+    // The kit has noticed the loss before the server is back, as the app has when the network
+    // returns.
+    if (!sys::RunLoop::main().runUntil([&] { return !kit.client->isConnected(); }, kBound)) {
+        return false;
+    }
+    server().start();
+    const Timed timed(state);
+    kit.client->reconnectNow();
+    Sender again;
+    return again.ok() && again.send(kit.account, 1, "r") && kit.readAll(kWaiting + 1);
+}
+
 void throughTheKit(benchmark::State& state, Scenario scenario) {
     if (!server().isRunning()) {
         state.SkipWithError("prosody did not start");
@@ -224,43 +283,7 @@ void throughTheKit(benchmark::State& state, Scenario scenario) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        const KitHome home;
-        Sender sender;
-        KitPhone kit(freshAccount("kit"));
-        // A store that has read the account's (empty) archive.
-        if (!sender.ok() || !kit.logIn()) {
-            state.SkipWithError("the kit could not log in");
-            break;
-        }
-        bool ok = true;
-        if (scenario == Scenario::LoginWithWaiting) {
-            kit.logOff();
-            ok = sender.send(kit.account, kWaiting, "w");
-            state.ResumeTiming();
-            ok = ok && kit.logIn() && kit.receivedAll(kWaiting);
-        } else {
-            ok = sender.send(kit.account, kWaiting, "l") && kit.receivedAll(kWaiting);
-            if (scenario == Scenario::Reconnection) {
-                server().kill();
-                // The kit has noticed the loss before the server is back, as the app has when
-                // the network returns.
-                ok = ok && sys::RunLoop::main().runUntil([&] { return !kit.client->isConnected(); },
-                                                         kBound);
-                server().start();
-                state.ResumeTiming();
-                kit.client->reconnectNow();
-                Sender again;
-                ok = ok && again.ok() && again.send(kit.account, 1, "r") &&
-                     kit.receivedAll(kWaiting + 1);
-            } else {
-                kit.logOff();
-                state.ResumeTiming();
-                ok = ok && kit.logIn();
-            }
-        }
-        state.PauseTiming();
-        kit.logOff();
-        if (!ok) {
+        if (!kitIteration(state, scenario)) {
             state.SkipWithError("the kit did not get its messages");
             break;
         }
@@ -602,46 +625,59 @@ private:
     std::vector<BareStore::Row> part_;
 };
 
-void bareReader(benchmark::State& state, Scenario scenario) {
+// A bare client's side of a pair: each iteration, with a sender and a fresh account whose store
+// is in a folder of its own, runs `iteration(state, sender, account, folder)`, which times its
+// work with a Timed and says whether it all went; the rest is untimed.
+template <typename Iteration>
+void bareSide(benchmark::State& state, const std::string& side, const char* failure,
+              Iteration iteration) {
     if (!server().isRunning()) {
         state.SkipWithError("prosody did not start");
         return;
     }
     const fs::path folder =
-        fs::temp_directory_path() / ("drapolix-bench-bare-archive-" + std::to_string(::getpid()));
+        fs::temp_directory_path() / ("drapolix-bench-" + side + "-" + std::to_string(::getpid()));
     for (auto _ : state) {
         state.PauseTiming();
-        Sender sender;
-        const std::string account = freshAccount("bare");
-        BareReader reader(account, folder);
-        bool ok = sender.ok() && reader.connectAndRead() == 0;
-        if (scenario == Scenario::LoginWithWaiting) {
-            ok = ok && sender.send(account, kWaiting, "w");
-            state.ResumeTiming();
-            ok = ok && reader.connectAndRead() == kWaiting;
-        } else {
-            // The live messages, read as they came.
-            ok = ok && sender.send(account, kWaiting, "l") && reader.connectAndRead() == kWaiting;
-            if (scenario == Scenario::Reconnection) {
-                server().kill();
-                server().start();
-                state.ResumeTiming();
-                Sender again;
-                ok =
-                    ok && again.ok() && again.send(account, 1, "r") && reader.connectAndRead() == 1;
-            } else {
-                state.ResumeTiming();
-                ok = ok && reader.connectAndRead() == 0;
-            }
+        bool ok = false;
+        {
+            Sender sender;
+            ok = sender.ok() && iteration(state, sender, freshAccount(side.c_str()), folder);
         }
-        state.PauseTiming();
         if (!ok) {
-            state.SkipWithError("the bare client did not read the archive");
+            state.SkipWithError(failure);
             break;
         }
         state.ResumeTiming();
     }
     fs::remove_all(folder);
+}
+
+void bareReader(benchmark::State& state, Scenario scenario) {
+    bareSide(state, "bare-reader", "the bare client did not read the archive",
+             [scenario](benchmark::State& state, Sender& sender, const std::string& account,
+                        const fs::path& folder) {
+                 BareReader reader(account, folder);
+                 if (reader.connectAndRead() != 0) return false;
+                 if (scenario == Scenario::LoginWithWaiting) {
+                     if (!sender.send(account, kWaiting, "w")) return false;
+                     const Timed timed(state);
+                     return reader.connectAndRead() == kWaiting;
+                 }
+                 // The live messages, read as they came.
+                 if (!sender.send(account, kWaiting, "l") || reader.connectAndRead() != kWaiting) {
+                     return false;
+                 }
+                 if (scenario == Scenario::LoginAfterLive) {
+                     const Timed timed(state);
+                     return reader.connectAndRead() == 0;
+                 }
+                 server().kill();
+                 server().start();
+                 const Timed timed(state);
+                 Sender again;
+                 return again.ok() && again.send(account, 1, "r") && reader.connectAndRead() == 1;
+             });
 }
 
 void ArchiveLoginWithWaitingBareReader(benchmark::State& state) {
@@ -655,60 +691,28 @@ void ArchiveLoginAfterLiveBareReader(benchmark::State& state) {
 }
 
 void ArchiveLoginWithWaitingBareOfflineBatch(benchmark::State& state) {
-    if (!server().isRunning()) {
-        state.SkipWithError("prosody did not start");
-        return;
-    }
-    const fs::path folder =
-        fs::temp_directory_path() / ("drapolix-bench-bare-batch-" + std::to_string(::getpid()));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Sender sender;
-        const std::string account = freshAccount("batch");
-        bool ok = sender.ok() && sender.send(account, kWaiting, "w");
-        {
-            BareOfflineBatch taker(account, folder);
-            state.ResumeTiming();
-            ok = ok && taker.logInAndTake(kWaiting);
-            state.PauseTiming();
-        }
-        if (!ok) {
-            state.SkipWithError("the bare client did not take the offline batch");
-            break;
-        }
-        state.ResumeTiming();
-    }
-    fs::remove_all(folder);
+    bareSide(state, "bare-batch", "the bare client did not take the offline batch",
+             [](benchmark::State& state, Sender& sender, const std::string& account,
+                const fs::path& folder) {
+                 if (!sender.send(account, kWaiting, "w")) return false;
+                 BareOfflineBatch taker(account, folder);
+                 const Timed timed(state);
+                 return taker.logInAndTake(kWaiting);
+             });
 }
 
-BENCHMARK(ArchiveLoginWithWaitingThroughTheKit)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(ArchiveLoginWithWaitingBareReader)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(ArchiveLoginWithWaitingBareOfflineBatch)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(ArchiveReconnectionThroughTheKit)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(ArchiveReconnectionBareReader)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(ArchiveLoginAfterLiveThroughTheKit)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
-BENCHMARK(ArchiveLoginAfterLiveBareReader)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+// Each iteration sets its accounts up anew: one is timed at a time.
+void onceInRealTime(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
+BENCHMARK(ArchiveLoginWithWaitingThroughTheKit)->Apply(onceInRealTime);
+BENCHMARK(ArchiveLoginWithWaitingBareReader)->Apply(onceInRealTime);
+BENCHMARK(ArchiveLoginWithWaitingBareOfflineBatch)->Apply(onceInRealTime);
+BENCHMARK(ArchiveReconnectionThroughTheKit)->Apply(onceInRealTime);
+BENCHMARK(ArchiveReconnectionBareReader)->Apply(onceInRealTime);
+BENCHMARK(ArchiveLoginAfterLiveThroughTheKit)->Apply(onceInRealTime);
+BENCHMARK(ArchiveLoginAfterLiveBareReader)->Apply(onceInRealTime);
 
 }  // namespace
 }  // namespace archive_bench
