@@ -16,11 +16,17 @@ echo "int main() {}" >"$work/src/app/main.cpp"
 run="$work/src/scripts/run"
 [ -n "${KEEP:-}" ] && echo "work: $work"
 started=()
+# Whether process $1 still runs one of this test's programs (each runs from $work). A pid noted
+# minutes ago may name another program by now: the test alone starts thousands of processes, and
+# the kernel hands their numbers out again, so an ended stand-in's pid can be a neighbouring
+# test's compiler.
+ours() { { tr '\0' ' ' <"/proc/$1/cmdline"; } 2>/dev/null | grep -qF "$work"; }
 cleanup() {
   local pid
   touch "$work/quit"
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in $(cat "$work"/*.pids 2>/dev/null | cut -d' ' -f1); do kill "$pid" 2>/dev/null; done
+  for pid in "${started[@]}" $(cat "$work"/*.pids 2>/dev/null | cut -d' ' -f1); do
+    if ours "$pid"; then kill "$pid" 2>/dev/null; fi
+  done
   [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
