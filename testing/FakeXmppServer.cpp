@@ -1,6 +1,5 @@
 #include "testing/FakeXmppServer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -11,6 +10,8 @@
 #include <cstdint>
 #include <regex>
 #include <utility>
+
+#include "testing/LoopbackSocket.h"
 
 namespace testing {
 namespace {
@@ -45,15 +46,7 @@ std::size_t elementLength(const std::string& text) {
 
 FakeXmppServer::FakeXmppServer(std::string account, std::string domain)
     : account_(std::move(account)), domain_(std::move(domain)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 4);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listener_ = listenOnLoopback(4, port_);
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     thread_ = std::thread([this] { run(); });
 }

@@ -7,4 +7,8 @@ namespace testing {
 // connect; the caller closes it.
 int connectToLoopback(int port, const char* from = "127.0.0.1", int receiveBuffer = 0);
 
+// A TCP socket listening on a port of 127.0.0.1 the system chose, told in `port`, with room for
+// `backlog` connections not yet accepted; the caller closes it.
+int listenOnLoopback(int backlog, int& port);
+
 }  // namespace testing

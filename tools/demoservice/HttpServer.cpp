@@ -922,6 +922,18 @@ void HttpServer::checkReplies() {
     {
         std::lock_guard lock(mutex_);
         bool waiting = false;
+        // A reader slower than the promised rate is reset (closed plainly, the kernel would
+        // keep the reply's unsent bytes) and logged once the lock is let go; any other is
+        // waited for.
+        const auto cutOrWait = [&](ConnectionPtr& connection) {
+            std::string why = slowReaderLocked(*connection, now);
+            if (why.empty()) {
+                waiting = true;
+                return;
+            }
+            resetOnClose(connection->fd);
+            cut.emplace_back(std::move(connection), std::move(why));
+        };
         for (ConnectionPtr& connection : connections_) {
             // A reply a thread is writing goes on; the timer looks at it once it waits again.
             if (!connection || !connection->armed) continue;
@@ -934,14 +946,7 @@ void HttpServer::checkReplies() {
                 }
                 if (!sendBuffers_.settle(connection->fd, connection->sendBuffer)) continue;
             }
-            std::string why = slowReaderLocked(*connection, now);
-            if (why.empty()) {
-                waiting = true;
-                continue;
-            }
-            // Reset: closed plainly, the kernel would keep the reply's unsent bytes.
-            resetOnClose(connection->fd);
-            cut.emplace_back(std::move(connection), std::move(why));
+            cutOrWait(connection);
         }
         open_ -= cut.size();
         // Closed ones close once the kernel let their grown tail go, or are reset as above.
@@ -950,13 +955,7 @@ void HttpServer::checkReplies() {
                 closing.push_back(std::move(connection));
                 continue;
             }
-            std::string why = slowReaderLocked(*connection, now);
-            if (why.empty()) {
-                waiting = true;
-                continue;
-            }
-            resetOnClose(connection->fd);
-            cut.emplace_back(std::move(connection), std::move(why));
+            cutOrWait(connection);
         }
         const bool closed = std::erase(lingering_, nullptr) > 0;
         const bool sharedKept = replyPieces_.dropIdleShared() > 0;
