@@ -26,6 +26,10 @@ bool isOwnFile(const std::filesystem::path& path);
 inline constexpr std::filesystem::perms kDefaultFilePermissions =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
+// Flushes the entries of `folder` (names added, replaced, removed) to disk, so a rename or a
+// removal in it outlasts a power cut; false with errno set when it cannot.
+bool flushFolder(const std::filesystem::path& folder);
+
 // Writes to a temporary file beside `path`, flushes it to disk, renames it over `path` and
 // flushes the folder (and the parent of each folder it made), so readers see the old or the
 // new content, never a mix, and once it returns true the new content under `path` outlasts a

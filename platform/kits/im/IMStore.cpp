@@ -649,13 +649,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     }
 
     // The renames of a rebuild outlive a power cut too.
-    bool syncFolder() const {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool synced = ::fsync(fd) == 0;
-        ::close(fd);
-        return synced;
-    }
+    bool syncFolder() const { return flushFolder(folder); }
 
     // A name for the damaged file that no file in the folder has.
     static fs::path asideName(const fs::path& path) {
