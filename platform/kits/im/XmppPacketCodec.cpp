@@ -8,12 +8,12 @@
 #include "platform/foundation/Json.h"
 #include "platform/kits/im/IMMessage.h"
 #include "platform/kits/im/IMMessageBody.h"
+#include "platform/kits/im/XmppArchive.h"
 
 namespace sys {
 namespace {
 
 constexpr const char* kDelayNamespace = "urn:xmpp:delay";
-constexpr const char* kServerIdNamespace = "urn:xmpp:sid:0";
 constexpr std::size_t kMaxIdLength = 128;
 
 // What a plain XMPP client shows of the bodies: texts, place names and attachment addresses.
@@ -67,15 +67,8 @@ std::string idOf(const XmppElement& message, const std::string& ownJid,
     const std::string_view id = message.attribute("id");
     if (!id.empty() && id.size() <= kMaxIdLength) return std::string(id);
     if (!id.empty()) return "~sha1-" + Digest::sha1Hex(id);
-    std::string archived(archiveId);
-    if (archived.empty()) {
-        for (const XmppElement& child : message.children) {
-            if (child.name == "stanza-id" && child.xmlns == kServerIdNamespace &&
-                child.attribute("by") == ownJid) {
-                archived = std::string(child.attribute("id"));
-            }
-        }
-    }
+    const std::string archived =
+        archiveId.empty() ? XmppArchive::archiveIdOf(message, ownJid) : std::string(archiveId);
     if (archived.empty()) return IMMessage::newId();
     if (archived.size() + 9 > kMaxIdLength) return "~archive-" + Digest::sha1Hex(archived);
     return "~archive-" + archived;
