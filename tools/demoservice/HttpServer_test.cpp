@@ -806,9 +806,12 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
     limits.replyGrace = 1s;
     limits.replyCheckInterval = 5ms;
     limits.minReplyBytesPerSecond = 16 * 1024;
+    // Grown to eight times its own size. What the kernel holds past the own size when the reply
+    // is out depends on where the writer woke: 40-165 KB with a buffer grown to a quarter MB on
+    // two cores, which can fall below the packet of slack the checks allow; 210-380 KB here.
     limits.kernelSendBytes = 64 * 1024;
-    limits.maxKernelSendBytes = 256 * 1024;
-    limits.grownKernelSendBytes = 256 * 1024;
+    limits.maxKernelSendBytes = 512 * 1024;
+    limits.grownKernelSendBytes = 512 * 1024;
     start(limits, {}, stallingPayer(), &replyClock_);
     constexpr std::size_t kLoopbackPacket = 64 * 1024;
     const std::size_t own = limits.kernelSendBytes;
