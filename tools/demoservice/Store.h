@@ -47,7 +47,9 @@ public:
     // A commit that leaves the write-ahead log this long (pages of 4 KB) checkpoints it whole
     // and truncates it, waiting for the readers of older snapshots to end. SQLite's own
     // checkpoint never waits: while reads overlap without a pause, it never gets to start the
-    // log again, and the log grows without end.
+    // log again, and the log grows without end. The wait can still run out (the busy timeout):
+    // SQLite has four read slots, and readers that never pause can keep the older snapshot's
+    // slot held; the next commit tries again.
     static constexpr int kWalCheckpointFrames = 1000;
     // The page cache of a read-only connection, in KB.
     static constexpr int kReaderCacheKB = 512;

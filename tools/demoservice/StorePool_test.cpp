@@ -25,6 +25,8 @@ class StorePoolTest : public testing::SandboxTest {};
 // Requests reading without a pause, each in a snapshot of its own, once kept SQLite from ever
 // starting its write-ahead log again: it grew with every write, and stayed. The commit that
 // passes kWalCheckpointFrames pages checkpoints the log and truncates it, so it stays near 4 MB.
+// A checkpoint can wait out the busy timeout while readers hold the older snapshot's read slot
+// (seen on two cores, twice in a row once); the next commit's checkpoint starts the log again.
 TEST_F(StorePoolTest, TheWriteAheadLogStaysNearFourMegabytesWhileReadsNeverPause) {
     const auto file = sandbox() / "store.sqlite";
     StorePool pool(file);
@@ -61,11 +63,11 @@ TEST_F(StorePoolTest, TheWriteAheadLogStaysNearFourMegabytesWhileReadsNeverPause
     readers.clear();
     // The reads overlapped the writes (a few per write at least), not only came after them.
     EXPECT_GE(readDuringWrites.load(), kWrites);
-    // The longest log: the checkpoint's pages and one write beyond them (a 64 KB row and the
-    // pages its insert and delete touch), each page with its frame's head.
+    // The longest log: twice the checkpoint's pages (each with its frame's head), room for the
+    // writes (a 64 KB row and the pages its insert and delete touch, some 35 pages) of many
+    // checkpoints timed out in a row; without checkpoints it passes 80 MB.
     constexpr std::uintmax_t kFrame = 4096 + 24;
-    constexpr std::uintmax_t kPagesOfOneWrite = 32;
-    EXPECT_LE(longest, (Store::kWalCheckpointFrames + kPagesOfOneWrite) * kFrame + 32);
+    EXPECT_LE(longest, 2 * std::uintmax_t{Store::kWalCheckpointFrames} * kFrame + 32);
     EXPECT_GT(longest, std::uintmax_t{Store::kWalCheckpointFrames} * kFrame / 2)
         << "the log is started again near the checkpoint's size, not after each write";
 }
