@@ -128,6 +128,7 @@ void ProsodyServer::writeConfig() const {
            "\"smacks\""
         << (archive_ ? ", \"mam\"" : "") << (tls_ ? ", \"tls\"" : "") << " }\n"
         << "modules_disabled = { \"s2s\" }\n"
+        << "smacks_max_unacked_stanzas = " << unacknowledgedBeforeAsking_ << "\n"
         << "VirtualHost \"" << kDomain << "\"\n";
 }
 
@@ -204,6 +205,13 @@ fs::path ProsodyServer::offerTls() {
 
 void ProsodyServer::leaveArchiveOut() {
     archive_ = false;
+    kill();
+    writeConfig();
+    start();
+}
+
+void ProsodyServer::askForAcknowledgementsAfter(int stanzas) {
+    unacknowledgedBeforeAsking_ = stanzas;
     kill();
     writeConfig();
     start();

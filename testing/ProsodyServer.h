@@ -37,6 +37,10 @@ public:
     // Starts it again without its message archive (mod_mam), as a server that keeps none;
     // accounts and what it kept for them stay.
     void leaveArchiveOut();
+    // Starts it again asking clients to acknowledge what it sent (stream management's <r/>)
+    // only once more than `stanzas` are unacknowledged, instead of after each; accounts and
+    // what it kept for them stay.
+    void askForAcknowledgementsAfter(int stanzas);
 
     // Creates an account (prosodyctl register); false when that failed.
     bool addAccount(const std::string& name, const std::string& password);
@@ -63,6 +67,7 @@ private:
     int port_ = 0;
     bool tls_ = false;
     bool archive_ = true;
+    int unacknowledgedBeforeAsking_ = 0;
     std::unique_ptr<ChildProcess> process_;
     std::string lastOutput_;
     // The port held while the server is down (see kill); -1 when none is.

@@ -285,6 +285,32 @@ TEST_F(XmppArchiveTest, AReceiverKilledWhileStoringMoreThanTheServersQueueLosesN
     EXPECT_EQ(textsIn(bobStore, "alice"), expected) << "each message once, in order";
 }
 
+// A phone that logs off tells the server what it kept, though the server never asked: what it
+// still counted as unacknowledged went back to its offline store, and the account's next
+// login, on another phone, took as new what this one already had.
+TEST_F(XmppArchiveTest, APhoneThatLogsOffLeavesTheServerNothingItKeptToHandOverAgain) {
+    server.askForAcknowledgementsAfter(100);
+    auto alice = phone();
+    login(*alice, "alice");
+    auto bob = phone();
+    login(*bob, "bob");
+    const std::vector<std::string> ids = send(*alice, "bob", {"k1", "k2"});
+    ASSERT_TRUE(loop().runUntil([&] { return bob->live.size() == 2; }, kWait));
+    logoff(*bob);
+
+    auto other = peer("bob", sandbox() / "bob-other", {"--mode", "receive"});
+    ASSERT_TRUE(other->waitForOutput(
+        [](const std::string& out) { return out.find(R"("ready":true)") != std::string::npos; },
+        std::chrono::seconds(static_cast<int>(kWait))))
+        << other->output();
+    other->closeInput();
+    EXPECT_EQ(other->wait(), 0);
+    for (const std::string& id : ids) {
+        EXPECT_EQ(other->output().find(R"({"got":")" + id + R"("})"), std::string::npos)
+            << other->output();
+    }
+}
+
 // A new store (a new install, or a phone of an earlier version) takes what the server kept for
 // the account as new, not the account's history from other phones. Later logins read on in the
 // archive from where the last one left off: what the server handed to another of the account's

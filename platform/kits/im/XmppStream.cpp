@@ -585,6 +585,10 @@ private:
     void close() {
         if (current_ && current_->connected && !current_->ended) {
             current_->silenced = true;
+            // The server hears what was handled before the stream ends: what it still counts
+            // as unacknowledged then goes back to its offline store for the account's next
+            // login, on whichever phone, though this one kept it.
+            if (current_->managed) tellHandled(*current_);
             // Ends the stream; the server's answer (or libstrophe's time-out) closes it, and
             // the close is under way until then.
             strophe().disconnect(current_->conn);
