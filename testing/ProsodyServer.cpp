@@ -197,21 +197,21 @@ fs::path ProsodyServer::offerTls() {
         return {};
     }
     tls_ = true;
-    kill();
-    writeConfig();
-    start();
+    restartWithNewConfig();
     return certificate;
 }
 
 void ProsodyServer::leaveArchiveOut() {
     archive_ = false;
-    kill();
-    writeConfig();
-    start();
+    restartWithNewConfig();
 }
 
 void ProsodyServer::askForAcknowledgementsAfter(int stanzas) {
     unacknowledgedBeforeAsking_ = stanzas;
+    restartWithNewConfig();
+}
+
+void ProsodyServer::restartWithNewConfig() {
     kill();
     writeConfig();
     start();

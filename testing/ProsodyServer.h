@@ -59,6 +59,8 @@ public:
 
 private:
     void writeConfig() const;
+    // Stops it, writes its config as it now stands and starts it again on the same port.
+    void restartWithNewConfig();
     // Starts prosody and waits until it listens; false when it could not.
     bool launch();
 

@@ -625,7 +625,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         for (const std::string& aside : asides) text += aside + "\n";
         return writeFileAtomically(salvageNote(), text,
                                    fs::perms::owner_read | fs::perms::owner_write) &&
-               syncFolder();
+               flushFolder(folder);
     }
 
     std::vector<std::string> readSalvageNote() const {
@@ -647,9 +647,6 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         }
         return asides;
     }
-
-    // The renames of a rebuild outlive a power cut too.
-    bool syncFolder() const { return flushFolder(folder); }
 
     // A name for the damaged file that no file in the folder has.
     static fs::path asideName(const fs::path& path) {
@@ -681,13 +678,13 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
                     std::error_code ignored;
                     fs::rename(target.string() + back, path.string() + back, ignored);
                 }
-                syncFolder();
+                flushFolder(folder);
                 return false;
             }
             moved.emplace_back(extra);
             step();
         }
-        syncFolder();
+        flushFolder(folder);
         return true;
     }
 
