@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/kits/im/IMClient.h"
+#include "rewards/ServiceRefusal.h"
 #include "shell/HttpRequestEngine.h"
 
 namespace {
@@ -18,14 +19,12 @@ PaidOrders& kept() {
     return PaidOrders::shared();
 }
 
-// The service's refusal of the report itself (400: its red packet unpaid; 404: no such red packet
-// of his), which trying again cannot mend. Its own trouble (busy, failing, a signature or a limit
-// it refuses) says nothing of the report, which goes again.
-constexpr std::int64_t kRefusedCode = 400;
-constexpr std::int64_t kNotFoundCode = 404;
-
+// The report's own refusal (its red packet unpaid, or no such red packet of his), which trying
+// again cannot mend. Anything else (the service's trouble, a refusal it gives before it reads
+// the report: an unknown path, an unreadable body, a repeated parameter, a signature, a limit)
+// says nothing of the report, which goes again.
 bool refusedForGood(const sys::Error& error) {
-    return error.code == kRefusedCode || error.code == kNotFoundCode;
+    return ServiceRefusal::refusesReport(error.code, error.domain);
 }
 
 // A red packet's message as kept with its order: its text and extension as compact JSON.

@@ -16,14 +16,16 @@
 
 // Keeps every paid red packet until the service knows it reached the other user. The order is
 // written down, for the man who paid, the moment the payment succeeds; its message is attached
-// once it is made, and its send noted for him, whoever is signed in when the IM client says so. Once the message is sent (the IM client's did-send callback, never
-// for a message that failed) the order is reported ("/callback/pay/send_success" with its order
-// id). A red packet whose message failed, or whose app closed before the send was confirmed, is
-// sent again with the same message after the next IM login (resendUnsent); one whose message
-// was never stored (the IM account was logged out) is sent then as it was made, with its id. A
-// report that fails is tried again at once, up to kMaxAttempts times per order, and again at the
-// next start, after each IM login and whenever the network comes back; an order the service
-// refuses outright is dropped. The orders are kept by PaidOrders, which the pay screen shares.
+// once it is made, and its send noted for him, whoever is signed in when the IM client says so.
+// Once the message is sent (the IM client's did-send callback, never for a message that failed) the
+// order is reported ("/callback/pay/send_success" with its order id). A red packet whose message
+// failed, or whose app closed before the send was confirmed, is sent again with the same message
+// after the next IM login (resendUnsent); one whose message was never stored (the IM account was
+// logged out) is sent then as it was made, with its id. A report that fails is tried again at once,
+// up to kMaxAttempts times per order, and again at the next start, after each IM login and whenever
+// the network comes back; an order whose report the report itself refuses
+// (ServiceRefusal::refusesReport) is dropped, and no other answer drops it. The orders are kept by
+// PaidOrders, which the pay screen shares.
 class AwardSendReporter : public sys::IMChatDelegate {
 public:
     static constexpr const char* kSendSuccessPath = "/callback/pay/send_success";

@@ -60,7 +60,7 @@ TEST_F(AwardSendReporterTest, EachOrderIsTriedABoundedNumberOfTimesAndKeptUntilT
 
 TEST_F(AwardSendReporterTest, OrdersAreKeptPerAccountAndOneRefusedOutrightIsDropped) {
     service.reply("GET", AwardSendReporter::kSendSuccessPath,
-                  R"({"errCode":404,"errMsg":"订单不存在"})");
+                  R"({"errCode":404,"errMsg":"没有这个红包"})");
     reporter.reportSent("A1");
     settle();
     EXPECT_EQ(reportedOrders().size(), 1u) << "refused: trying again cannot help";
@@ -88,23 +88,33 @@ TEST_F(AwardSendReporterTest, OrdersAreKeptPerAccountAndOneRefusedOutrightIsDrop
     EXPECT_EQ(reporter.orders(), his);
 }
 
-// Only the service's refusal of the report itself (the red packet unpaid, or not his) drops it:
-// its own trouble (busy, failing, a signature or a limit it refuses) keeps it for the next try,
-// or she could never open a red packet he paid for.
+// Only the report's own refusal (the red packet unpaid, or not his) drops it. Anything else
+// keeps it for the next try, or she could never open a red packet he paid for: the service's
+// trouble, no answer, and the refusals it gives before it reads the report (an unknown path, an
+// unreadable body, a repeated parameter, a signature, a limit), which say nothing of it.
 TEST_F(AwardSendReporterTest, OnlyARefusalOfTheReportItselfDropsIt) {
     const struct {
-        const char* reply;
+        const char* reply;  // none: the connection is cut
         bool dropped;
     } cases[] = {
         {R"({"errCode":404,"errMsg":"没有这个红包"})", true},
         {R"({"errCode":400,"errMsg":"红包尚未支付"})", true},
+        {R"({"errCode":404,"errMsg":"接口不存在: /callback/pay/send_success"})", false},
+        {R"({"errCode":400,"errMsg":"请求体格式错误"})", false},
+        {R"({"errCode":400,"errMsg":"参数重复: order_id"})", false},
         {R"({"errCode":403,"errMsg":"签名错误"})", false},
         {R"({"errCode":429,"errMsg":"请求太频繁"})", false},
-        {R"({"errCode":503,"errMsg":"服务繁忙"})", false},
+        {R"({"errCode":500,"errMsg":"服务器内部错误"})", false},
+        {R"({"errCode":503,"errMsg":"服务器存储空间已满"})", false},
+        {nullptr, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reply);
-        service.reply("GET", AwardSendReporter::kSendSuccessPath, c.reply);
+        SCOPED_TRACE(c.reply ? c.reply : "the connection cut");
+        if (c.reply) {
+            service.reply("GET", AwardSendReporter::kSendSuccessPath, c.reply);
+        } else {
+            service.dropConnection("GET", AwardSendReporter::kSendSuccessPath);
+        }
         reporter.reportSent("A1");
         settle();
         EXPECT_EQ(reporter.pendingOrders().empty(), c.dropped);

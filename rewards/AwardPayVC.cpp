@@ -208,15 +208,23 @@ void AwardPayVC::requestOrder(
                                 {"msg", GlobalConfig::convertToString(sys::Value(payMessage))},
                                 {"type", type},
                                 {"nonce", nonce}}));
+    // Kept already, it went before, and that send may have paid: only the service's word on
+    // the payment settles it. Kept by nobody, nothing it met before can have paid it.
+    using Send = KeptOrderRound::BalanceSend;
+    const Send send =
+        paysAtOnce && PaidOrders::shared().keepsBalance(payer, nonce) ? Send::Again : Send::First;
     if (paysAtOnce) {
         // Kept for him before the balance is charged: an answer lost on the way leaves the
         // payment to be asked again, with this nonce, wherever he is then.
         if (keepBlock) keepBlock(PaidOrders::balanceKey(nonce), payMessage);
         PaidOrders::shared().handBalance(payer, params);
     }
-    RequestSuccessBlock onReply = [scope, award, payer, nonce, onOrder = std::move(onOrder)](
+    // Whether a block heard the answer: an expired login's reaches neither.
+    const auto heard = std::make_shared<bool>(false);
+    RequestSuccessBlock onReply = [scope, award, payer, nonce, heard, onOrder = std::move(onOrder)](
                                       const std::shared_ptr<RequestOperation>&,
                                       const sys::Value& reply) {
+        *heard = true;
         const std::string orderID =
             TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
         // Another question got the balance payment's order first and sent its red packet.
@@ -233,41 +241,45 @@ void AwardPayVC::requestOrder(
         if (orderID.empty()) return self->failPayment(kBadOrder, false);
         onOrder(*self, reply["data"]);
     };
-    RequestFailBlock onFailure = [scope, paysAtOnce, payer, nonce](
+    RequestFailBlock onFailure = [scope, paysAtOnce, send, payer, nonce, heard](
                                      const std::shared_ptr<RequestOperation>&,
                                      const sys::Error& error) {
-        // Only a refusal of the payment itself settles it: any other answer (about the nonce,
-        // the service busy, a signature it refuses) says nothing of it, and it may have been
-        // made.
-        const bool lost = error.code == HttpRequestEngine::kTransportFailureCode ||
-                          (paysAtOnce && !PaidOrders::refusesBalancePayment(error));
-        if (paysAtOnce) {
-            // Lost: the balance may have been charged; only the service can tell.
-            if (lost) {
-                if (error.code != HttpRequestEngine::kTransportFailureCode) {
-                    sys::Log::write("balance payment: the service said nothing of it (" +
-                                    std::to_string(error.code) + " " + error.domain +
-                                    "); asked again");
-                }
-                PaidOrders::shared().balanceUnanswered(nonce);
-            } else {
-                PaidOrders::shared().settleBalance(payer, nonce, false);
+        *heard = true;
+        // Only the service's word on the payment settles it (KeptOrderRound::balanceRefusal):
+        // any other answer (no answer, the service's trouble, a refusal of a payment sent again
+        // given before the payment was read) says nothing of it, and it may have been made.
+        const bool lost =
+            paysAtOnce && KeptOrderRound::balanceRefusal(error.code, error.domain, send) !=
+                              KeptOrderRound::BalanceReply::Refused;
+        if (lost) {
+            // The balance may have been charged; only the service can tell.
+            if (error.code != HttpRequestEngine::kTransportFailureCode) {
+                sys::Log::write("balance payment: the service said nothing of it (" +
+                                std::to_string(error.code) + " " + error.domain + "); asked again");
             }
+            PaidOrders::shared().balanceUnanswered(nonce);
+        } else if (paysAtOnce) {
+            PaidOrders::shared().settleBalance(payer, nonce, false);
         }
         const auto self = payingScreen(scope);
         if (!self) return;
         self->endLoading();
-        if (paysAtOnce && lost) return self->showBalanceUnknown();
+        if (lost) return self->showBalanceUnknown();
         self->failPayment(error.domain, false);
     };
     auto& engine = HttpRequestEngine::sharedInstance();
     if (paysAtOnce) {
-        // An expired login's answer reaches neither block: the payment waits for his next
-        // sign-in, which asks it again.
+        // An expired login's answer reaches neither block. The service refused the request
+        // before it read the payment: a first send is not kept (he is told, and signed out);
+        // one sent again waits for his next sign-in, which asks it again.
         engine.makeLastingRequestFromUrl(
             LastingRequest::BalancePayment, kPayListsPath, HttpRequestEngine::kGet, params,
-            std::move(onReply), std::move(onFailure),
-            [nonce] { PaidOrders::shared().balanceRequestEnded(nonce); });
+            std::move(onReply), std::move(onFailure), [payer, nonce, send, heard] {
+                if (!*heard && send == Send::First) {
+                    PaidOrders::shared().settleBalance(payer, nonce, false);
+                }
+                PaidOrders::shared().balanceRequestEnded(nonce);
+            });
     } else {
         engine.makeRequestFromUrl(kPayListsPath, HttpRequestEngine::kGet, 0, params,
                                   shared_from_this(), std::move(onReply), std::move(onFailure));

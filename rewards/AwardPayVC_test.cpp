@@ -7,6 +7,7 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/AlipayKit.h"
@@ -1054,29 +1055,220 @@ TEST_F(AwardPayVCTest, AKeptBalancePaymentAnsweredWithTheServicesOwnErrorIsAsked
     }
 }
 
-// The payment's own answer is the service's own error: the screen says the payment is being
-// confirmed (it may have been made), never that it failed, and keeps it for him.
-TEST_F(AwardPayVCTest, ABalancePaymentAnsweredWithTheServicesOwnErrorIsBeingConfirmed) {
-    const char* serviceErrors[] = {
-        R"({"errCode":500,"errMsg":"服务器内部错误"})",
-        R"({"errCode":403,"errMsg":"签名错误"})",
+// The answers a balance payment may meet, as the service gives them.
+constexpr const char* kNamedOrder = R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})";
+constexpr const char* kLowBalance = R"({"errCode":400,"errMsg":"余额不足"})";
+constexpr const char* kNoSuchUser = R"({"errCode":400,"errMsg":"没有这个用户"})";
+constexpr const char* kNoSuchPath =
+    R"({"errCode":404,"errMsg":"接口不存在: /callback/pay/pay_lists"})";
+constexpr const char* kUnreadableBody = R"({"errCode":400,"errMsg":"请求体格式错误"})";
+constexpr const char* kRepeatedParameter = R"({"errCode":400,"errMsg":"参数重复: price"})";
+constexpr const char* kNonceOfAnotherRequest = R"({"errCode":400,"errMsg":"参数错误: nonce"})";
+constexpr const char* kBadSignature = R"({"errCode":403,"errMsg":"签名错误"})";
+constexpr const char* kTooManyRequests = R"({"errCode":429,"errMsg":"请求太频繁"})";
+constexpr const char* kInternalError = R"({"errCode":500,"errMsg":"服务器内部错误"})";
+constexpr const char* kStoreFull = R"({"errCode":503,"errMsg":"服务器存储空间已满"})";
+constexpr const char* kNonceUnknown = R"({"errCode":404,"errMsg":"nonce不存在"})";
+
+// The service's text in an answer.
+std::string errMsgOf(const char* answer) {
+    const auto decoded = sys::Json::decode(answer ? answer : "");
+    return decoded ? (*decoded)["errMsg"].asString() : std::string();
+}
+
+// A first balance payment is one nothing was sent for before: any refusal of it (the payment's
+// own, or one the service gives before it reads the payment: its path, its body, its parameters,
+// its signature, a limit, an expired login) leaves nothing paid, so he is told the service's text
+// and nothing is kept or sent again. The service's trouble or no answer at all may hide a
+// payment made: the screen says it is being confirmed, and it is kept and asked again.
+TEST_F(AwardPayVCTest, AFirstBalancePaymentIsKeptOnlyWhenItsAnswerMayHideAPayment) {
+    enum class Outcome { Told, Kept, Paid };
+    const struct {
+        const char* answer;  // none: the connection is cut
+        Outcome outcome;
+    } cases[] = {
+        {kLowBalance, Outcome::Told},        {kNoSuchUser, Outcome::Told},
+        {kNoSuchPath, Outcome::Told},        {kUnreadableBody, Outcome::Told},
+        {kRepeatedParameter, Outcome::Told}, {kBadSignature, Outcome::Told},
+        {kTooManyRequests, Outcome::Told},   {kInternalError, Outcome::Kept},
+        {kStoreFull, Outcome::Kept},         {nullptr, Outcome::Kept},
+        {kNamedOrder, Outcome::Paid},
     };
-    for (const char* error : serviceErrors) {
-        SCOPED_TRACE(error);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "the connection cut");
         forgetHisKeptOrders();
-        service.reply("GET", AwardPayVC::kPayListsPath, error);
+        paid.clear();
+        if (c.answer) {
+            service.reply("GET", AwardPayVC::kPayListsPath, c.answer);
+        } else {
+            service.dropConnection("GET", AwardPayVC::kPayListsPath);
+        }
         const auto screen = payScreen();
         select(*screen, 0);
         const std::string nonce = pay(*screen);
-        EXPECT_TRUE(shows(AwardPayVC::kConfirming));
-        EXPECT_FALSE(shows(R"(服务器内部错误)"));
-        EXPECT_FALSE(shows(R"(签名错误)"));
-        ASSERT_EQ(PaidOrders::shared().ordersOf("1001").size(), 1u);
-        EXPECT_EQ(PaidOrders::shared().ordersOf("1001")[0].nonce, nonce);
-        EXPECT_EQ(pay(*screen), nonce) << "a tap sends the same payment again";
+        const auto kept = PaidOrders::shared().ordersOf("1001");
+        switch (c.outcome) {
+            case Outcome::Told:
+                EXPECT_TRUE(shows(errMsgOf(c.answer))) << "the service's text, as a toast";
+                EXPECT_TRUE(screen->confirmingLabel()->isHidden());
+                EXPECT_TRUE(kept.empty()) << "nothing was paid";
+                EXPECT_TRUE(screen->payButton()->isEnabled());
+                break;
+            case Outcome::Kept:
+                EXPECT_FALSE(screen->confirmingLabel()->isHidden());
+                if (c.answer) {
+                    EXPECT_FALSE(shows(errMsgOf(c.answer)));
+                }
+                ASSERT_EQ(kept.size(), 1u) << "it may have been paid";
+                EXPECT_EQ(kept[0].nonce, nonce);
+                break;
+            case Outcome::Paid:
+                EXPECT_EQ(paid, (std::vector<std::string>{"RP7|2001|买杯奶茶"}));
+                EXPECT_FALSE(screen->payButton()->isEnabled());
+                break;
+        }
+        EXPECT_EQ(alertTitle(), "");
+        const std::size_t sent = service.requests("GET", AwardPayVC::kPayListsPath).size();
+        waitOutLongestDelay();
+        const std::size_t asked = service.requests("GET", AwardPayVC::kPayListsPath).size();
+        if (c.outcome == Outcome::Kept) {
+            EXPECT_GT(asked, sent) << "a payment that may have been made is asked again";
+        } else {
+            EXPECT_EQ(asked, sent) << "nothing left to ask";
+        }
         navigator->popToRootViewControllerAnimated(false);
         loop().runUntilIdle();
         PaidOrders::shared().resetForTesting();
+    }
+
+    // An expired login: the service refused the payment before it read it, and signs him out.
+    forgetHisKeptOrders();
+    service.reply("GET", AwardPayVC::kPayListsPath, R"({"errCode":1,"errMsg":"登录已过期"})");
+    const auto screen = payScreen();
+    select(*screen, 0);
+    pay(*screen);
+    EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").empty()) << "nothing was paid";
+    clock().advance(2);  // the expired login signs him out
+    loop().runUntilIdle();
+    signIn("1001", "林默", 1);
+    const std::size_t sent = service.requests("GET", AwardPayVC::kPayListsPath).size();
+    PaidOrders::shared().confirmKept();  // his sign-in
+    settle();
+    EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).size(), sent)
+        << "never charged at his next sign-in";
+}
+
+// Every answer a balance payment sent again may meet, on the screen's tap, at the kept
+// payment's next question, and, two days on, asked for by its nonce alone. Its first send may
+// have paid: only the payment's own refusal (or, asked for by its nonce alone, the nonce
+// unknown) settles it. A refusal the service gives before it reads the payment (its path, its
+// body, its parameters, its nonce, its signature, a limit), the service's trouble and a cut
+// connection say nothing of it: it stays kept, the screen says it is being confirmed, nobody is
+// told it failed, and it is asked again with the same nonce.
+TEST_F(AwardPayVCTest, OnlyThePaymentsOwnWordSettlesABalancePaymentSentAgain) {
+    enum class Outcome { Kept, Refused, Paid, Unconfirmable, NotAsked };
+    const struct {
+        const char* answer;  // none: the connection is cut
+        Outcome asPayment;
+        Outcome byNonceAlone;
+    } cases[] = {
+        {kLowBalance, Outcome::Refused, Outcome::NotAsked},
+        {kNoSuchUser, Outcome::Refused, Outcome::NotAsked},
+        {kNoSuchPath, Outcome::Kept, Outcome::Kept},
+        {kUnreadableBody, Outcome::Kept, Outcome::NotAsked},
+        {kRepeatedParameter, Outcome::Kept, Outcome::NotAsked},
+        {kNonceOfAnotherRequest, Outcome::Kept, Outcome::NotAsked},
+        {kBadSignature, Outcome::Kept, Outcome::Kept},
+        {kTooManyRequests, Outcome::Kept, Outcome::NotAsked},
+        {kInternalError, Outcome::Kept, Outcome::Kept},
+        {kStoreFull, Outcome::Kept, Outcome::NotAsked},
+        {nullptr, Outcome::Kept, Outcome::Kept},
+        {kNonceUnknown, Outcome::NotAsked, Outcome::Unconfirmable},
+        {kNamedOrder, Outcome::Paid, Outcome::Paid},
+    };
+    enum class Way { ScreenTap, NextQuestion, ByNonceAlone };
+    for (const auto& c : cases) {
+        for (const Way way : {Way::ScreenTap, Way::NextQuestion, Way::ByNonceAlone}) {
+            const Outcome outcome = way == Way::ByNonceAlone ? c.byNonceAlone : c.asPayment;
+            if (outcome == Outcome::NotAsked) continue;
+            SCOPED_TRACE(std::string(c.answer ? c.answer : "the connection cut") +
+                         (way == Way::ScreenTap      ? ", the screen's tap"
+                          : way == Way::NextQuestion ? ", its next question"
+                                                     : ", by its nonce alone"));
+            forgetHisKeptOrders();
+            service.dropConnection("GET", AwardPayVC::kPayListsPath);
+            const auto screen = payScreen();
+            select(*screen, 0);
+            const std::string nonce = pay(*screen);
+            ASSERT_FALSE(screen->confirmingLabel()->isHidden());
+            if (way == Way::ByNonceAlone) {
+                clock().advance(3 * kADay);  // the phone asleep, the screen open
+                settle();
+            }
+            if (c.answer) {
+                service.reply("GET", AwardPayVC::kPayListsPath, c.answer);
+            }
+            const std::size_t before = service.requests("GET", AwardPayVC::kPayListsPath).size();
+            switch (way) {
+                case Way::ScreenTap:
+                    screen->onClickPay();
+                    break;
+                case Way::NextQuestion:
+                    clock().advance(PaidOrders::kFirstDelay);
+                    break;
+                case Way::ByNonceAlone:
+                    PaidOrders::shared().confirmKept();  // his sign-in
+                    break;
+            }
+            settle();
+            const auto sent = service.requests("GET", AwardPayVC::kPayListsPath);
+            ASSERT_EQ(sent.size(), before + 1);
+            EXPECT_EQ(sent.back().queryValue("nonce"), nonce) << "the same payment";
+            EXPECT_EQ(sent.back().queryValue(PaidOrders::kReplayOnlyKey).has_value(),
+                      way == Way::ByNonceAlone);
+
+            const auto kept = PaidOrders::shared().ordersOf("1001");
+            switch (outcome) {
+                case Outcome::Kept:
+                    ASSERT_EQ(kept.size(), 1u) << "it may have been paid";
+                    EXPECT_EQ(kept[0].nonce, nonce);
+                    EXPECT_FALSE(screen->confirmingLabel()->isHidden());
+                    if (c.answer) {
+                        EXPECT_FALSE(shows(errMsgOf(c.answer)));
+                    }
+                    EXPECT_EQ(alertTitle(), "") << "nobody told it failed";
+                    waitOutLongestDelay();
+                    EXPECT_GT(service.requests("GET", AwardPayVC::kPayListsPath).size(),
+                              sent.size())
+                        << "asked again";
+                    EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath)
+                                  .back()
+                                  .queryValue("nonce"),
+                              nonce);
+                    break;
+                case Outcome::Refused:
+                    EXPECT_TRUE(kept.empty());
+                    EXPECT_TRUE(shows(errMsgOf(c.answer))) << "the service's text, as a toast";
+                    EXPECT_TRUE(screen->confirmingLabel()->isHidden());
+                    EXPECT_EQ(alertTitle(), "");
+                    break;
+                case Outcome::Paid:
+                    EXPECT_FALSE(PaidOrders::shared().hasUnsettledBalance("1001"));
+                    EXPECT_FALSE(screen->payButton()->isEnabled()) << "paid: no second red packet";
+                    break;
+                case Outcome::Unconfirmable:
+                    EXPECT_TRUE(kept.empty());
+                    EXPECT_EQ(alertTitle(), PaidOrders::unconfirmedText("5.0"));
+                    break;
+                case Outcome::NotAsked:
+                    break;
+            }
+            for (const auto& alert : sys::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+            clock().advance(2);  // the toast goes
+            navigator->popToRootViewControllerAnimated(false);
+            loop().runUntilIdle();
+            PaidOrders::shared().resetForTesting();
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+
+#include "rewards/ServiceRefusal.h"
 
 namespace {
 
@@ -86,8 +89,7 @@ KeptOrderRound::Step KeptOrderRound::balanceAnswered(std::uint64_t question, Bal
         case BalanceReply::NamedNoOrder:
             return dropped("the service paid it without naming an order");
         case BalanceReply::Lost:
-        case BalanceReply::AboutTheNonce:
-            // The payment may have been made: a word on the nonce alone says nothing of it.
+            // The payment may have been made: only the service's word on it settles it.
             return lost(question, now);
         case BalanceReply::Refused:
             return dropped("the service refused its balance payment");
@@ -100,14 +102,85 @@ KeptOrderRound::Step KeptOrderRound::balanceAnswered(std::uint64_t question, Bal
     return {};
 }
 
-KeptOrderRound::BalanceReply KeptOrderRound::balanceRefusal(std::int64_t code, bool aboutTheNonce,
-                                                            bool byNonceAlone) {
-    if (byNonceAlone && code == kNotFoundCode) return BalanceReply::Unknown;
-    if (aboutTheNonce) return BalanceReply::AboutTheNonce;
-    if (code == kRefusedCode || code == kNotFoundCode) return BalanceReply::Refused;
-    // The service answered, but not about the payment: it may have been made, or be made when
-    // it goes again.
+KeptOrderRound::BalanceReply KeptOrderRound::balanceRefusal(std::int64_t code,
+                                                            std::string_view text,
+                                                            BalanceSend send) {
+    switch (send) {
+        case BalanceSend::First:
+            // No earlier send can have paid it: a refusal of this request, wherever the service
+            // gave it, leaves nothing paid.
+            return ServiceRefusal::refused(code) ? BalanceReply::Refused : BalanceReply::Lost;
+        case BalanceSend::Again:
+            // Refused before the payment was read, the request says nothing of the first send,
+            // which may have paid; the payment's own refusal says it holds no payment.
+            return ServiceRefusal::refusesPayment(code, text) ? BalanceReply::Refused
+                                                              : BalanceReply::Lost;
+        case BalanceSend::ByNonceAlone:
+            return ServiceRefusal::nonceUnknown(code, text) ? BalanceReply::Unknown
+                                                            : BalanceReply::Lost;
+    }
     return BalanceReply::Lost;
+}
+
+std::ostream& operator<<(std::ostream& out, KeptOrderRound::Act act) {
+    using Act = KeptOrderRound::Act;
+    switch (act) {
+        case Act::Nothing:
+            return out << "Nothing";
+        case Act::WaitForPayer:
+            return out << "WaitForPayer";
+        case Act::AskService:
+            return out << "AskService";
+        case Act::ResendBalance:
+            return out << "ResendBalance";
+        case Act::AskBalance:
+            return out << "AskBalance";
+        case Act::AskLater:
+            return out << "AskLater";
+        case Act::Drop:
+            return out << "Drop";
+        case Act::Unconfirmable:
+            return out << "Unconfirmable";
+        case Act::Gone:
+            return out << "Gone";
+        case Act::Paid:
+            return out << "Paid";
+        case Act::PaidKept:
+            return out << "PaidKept";
+        case Act::EndRound:
+            return out << "EndRound";
+    }
+    return out << "Act(" << static_cast<int>(act) << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, KeptOrderRound::BalanceReply reply) {
+    using Reply = KeptOrderRound::BalanceReply;
+    switch (reply) {
+        case Reply::NamedOrder:
+            return out << "NamedOrder";
+        case Reply::NamedNoOrder:
+            return out << "NamedNoOrder";
+        case Reply::Lost:
+            return out << "Lost";
+        case Reply::Refused:
+            return out << "Refused";
+        case Reply::Unknown:
+            return out << "Unknown";
+    }
+    return out << "BalanceReply(" << static_cast<int>(reply) << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, KeptOrderRound::BalanceSend send) {
+    using Send = KeptOrderRound::BalanceSend;
+    switch (send) {
+        case Send::First:
+            return out << "First";
+        case Send::Again:
+            return out << "Again";
+        case Send::ByNonceAlone:
+            return out << "ByNonceAlone";
+    }
+    return out << "BalanceSend(" << static_cast<int>(send) << ")";
 }
 
 void KeptOrderRound::requestEnded(std::uint64_t question) {

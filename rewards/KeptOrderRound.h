@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "rewards/HandOver.h"
 
@@ -18,21 +20,18 @@
 // does not name it paid is dropped, and no other unpaid answer and no lost one ever drops it; a
 // balance payment is asked by sending it again with its nonce, as a payment only while
 // HandOver::mayResend, else by its nonce alone (the service answers its first reply, and pays
-// nothing when it does not know the nonce); a refusal about the nonce is a lost answer, and a
-// service that does not know the nonce asked by it alone ends the payment, which is dropped
-// and its payer told; a lost or unpaid answer asks again after kFirstDelay, doubled up to
-// kMaxDelay; while a payment kit has the order, nobody asks the service. Only the service's
-// word about the payment itself settles a balance payment (balanceRefusal): its own trouble (busy,
-// a signature it refuses, a limit) says nothing of the payment and is a lost answer.
+// nothing when it does not know the nonce); a service that does not know the nonce asked by it
+// alone ends the payment, which is dropped and its payer told; a lost or unpaid answer asks
+// again after kFirstDelay, doubled up to kMaxDelay; while a payment kit has the order, nobody
+// asks the service. Only the service's word about the payment itself settles a balance payment
+// (balanceRefusal): a refusal of its first send (nothing was paid before it), the payment's own
+// refusal of one sent again, or its nonce unknown when asked for by it alone. Anything else (the
+// service's trouble, a refusal given before the payment was read, a word on the nonce) says
+// nothing of a payment that may have been made, and is a lost answer.
 class KeptOrderRound {
 public:
     static constexpr double kFirstDelay = 2.0;
     static constexpr double kMaxDelay = 600.0;
-    // The service's codes that speak of the payment itself: a refusal of what it pays (the
-    // amount, the receiver, the balance), and a record it names missing (the receiver, or, asked
-    // for by its nonce alone, the nonce).
-    static constexpr std::int64_t kRefusedCode = 400;
-    static constexpr std::int64_t kNotFoundCode = 404;
 
     // The clocks as the caller read them: the hand-over's two, and the run loop's monotonic
     // time that the waits are counted on.
@@ -87,16 +86,21 @@ public:
         std::optional<HandOver> recounted;
     };
 
-    // How the service answered a balance payment sent again or asked for by its nonce
-    // (Unknown: it holds no reply for the nonce).
-    enum class BalanceReply { NamedOrder, NamedNoOrder, Lost, AboutTheNonce, Refused, Unknown };
+    // How a balance payment went out: the first send of a payment kept by nobody before (no
+    // earlier send can have paid it), sent again as a payment after a lost answer, or asked for
+    // by its nonce alone.
+    enum class BalanceSend { First, Again, ByNonceAlone };
+    // How the service answered a balance payment (Unknown: it holds no reply for the nonce).
+    enum class BalanceReply { NamedOrder, NamedNoOrder, Lost, Refused, Unknown };
 
-    // What the service's refusal of a balance payment says of it, by its code and whether its
-    // text is about the nonce (`byNonceAlone`: it was asked for by its nonce alone): a refusal
-    // of the payment, a nonce the service does not know, a word on the nonce alone, and, for
-    // every other code (the transport's failure, a busy or failing service, a signature it
-    // refuses, a limit reached), a lost answer.
-    static BalanceReply balanceRefusal(std::int64_t code, bool aboutTheNonce, bool byNonceAlone);
+    // What the service's refusal of a balance payment (its code and text, ServiceRefusal) says
+    // of it. Its first send is refused by any refusal of the request: nothing was paid, and the
+    // service's text is his to read. Sent again, only the payment's own refusal settles it: a
+    // refusal given before the payment was read (an unknown path, an unreadable body, a repeated
+    // parameter, a signature, a limit, a word on the nonce) says nothing of the first send, which
+    // may have paid. Asked for by its nonce alone, only the nonce unknown says anything. Any
+    // other answer (no answer at all, the service's trouble) is a lost one.
+    static BalanceReply balanceRefusal(std::int64_t code, std::string_view text, BalanceSend send);
 
     // A round for an order a payment kit has yet to answer for.
     static KeptOrderRound forKit();
@@ -131,6 +135,11 @@ public:
     Step balanceUnanswered(const Clocks& now);
     // Its request ended: unless a wait is set, it holds the questions up no longer.
     void balanceRequestEnded();
+
+    // A test failure names the outcome.
+    friend std::ostream& operator<<(std::ostream& out, Act act);
+    friend std::ostream& operator<<(std::ostream& out, BalanceReply reply);
+    friend std::ostream& operator<<(std::ostream& out, BalanceSend send);
 
     bool awaitingKit() const { return awaitingKit_; }
     bool asking() const { return asking_; }

@@ -120,14 +120,13 @@ TEST(KeptOrderRoundTest, ABalancePaymentIsDroppedOnlyWhenTheServiceRefusesOrForg
         bool aWatcherStands;
         Act act;
     } cases[] = {
-        {Reply::NamedOrder, true, Act::Paid},        {Reply::NamedOrder, false, Act::PaidKept},
-        {Reply::NamedNoOrder, true, Act::Drop},      {Reply::Lost, true, Act::AskLater},
-        {Reply::AboutTheNonce, true, Act::AskLater}, {Reply::Refused, true, Act::Drop},
-        {Reply::Unknown, true, Act::Unconfirmable},
+        {Reply::NamedOrder, true, Act::Paid},   {Reply::NamedOrder, false, Act::PaidKept},
+        {Reply::NamedNoOrder, true, Act::Drop}, {Reply::Lost, true, Act::AskLater},
+        {Reply::Refused, true, Act::Drop},      {Reply::Unknown, true, Act::Unconfirmable},
     };
     const auto now = clocks("b1", kBooted + 36 * kHour, kWall + 36 * kHour);
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.reply));
+        SCOPED_TRACE(c.reply);
         KeptOrderRound round;
         ASSERT_EQ(round.ask(handedOver(true), true, now, 6).act, Act::ResendBalance);
         ASSERT_EQ(round.lost(6, now).act, Act::AskLater);
@@ -138,41 +137,52 @@ TEST(KeptOrderRoundTest, ABalancePaymentIsDroppedOnlyWhenTheServiceRefusesOrForg
     }
 }
 
-// What the service's refusal of a balance payment sent again says of it: only a word about the
-// payment itself (refused, or its nonce unknown when asked for by it alone) settles it; the
-// service's own trouble, a signature it refuses or a limit says nothing of the payment, which may
-// have been made, and asks again.
+// What the service's answer to a balance payment says of it, by how the payment went. A first
+// send is settled by any refusal of the request: no earlier send can have paid. Sent again, only
+// the payment's own refusal settles it: a refusal the service gives before it reads the payment
+// (its path, its body, its parameters, its signature, a limit, its nonce), or one the payment is
+// not known to give, says nothing of the first send, which may have paid. Asked for by its nonce
+// alone, only the nonce unknown says anything. No answer, or the service's trouble, never does.
 TEST(KeptOrderRoundTest, OnlyTheServicesWordOnThePaymentItselfSettlesABalancePayment) {
     const struct {
         const char* name;
         std::int64_t code;
-        bool aboutTheNonce;
-        bool byNonceAlone;
-        Reply reply;
-        Act act;
+        const char* text;
+        Reply first;
+        Reply again;
+        Reply byNonceAlone;
     } cases[] = {
-        {"no answer", 1001, false, false, Reply::Lost, Act::AskLater},
-        {"its store busy", 500, false, false, Reply::Lost, Act::AskLater},
-        {"its store busy, asked by the nonce", 500, false, true, Reply::Lost, Act::AskLater},
-        {"every worker taken", 503, false, false, Reply::Lost, Act::AskLater},
-        {"the signature refused", 403, false, false, Reply::Lost, Act::AskLater},
-        {"the signature refused, asked by the nonce", 403, false, true, Reply::Lost, Act::AskLater},
-        {"too many requests", 429, false, false, Reply::Lost, Act::AskLater},
-        {"a wrong method", 405, false, false, Reply::Lost, Act::AskLater},
-        {"the nonce of another request", 400, true, false, Reply::AboutTheNonce, Act::AskLater},
-        {"the balance too low", 400, false, false, Reply::Refused, Act::Drop},
-        {"the receiver gone", 404, false, false, Reply::Refused, Act::Drop},
-        {"the nonce unknown, asked by it alone", 404, true, true, Reply::Unknown,
-         Act::Unconfirmable},
+        {"no answer", 1001, "加载失败，请检查网络", Reply::Lost, Reply::Lost, Reply::Lost},
+        {"the service's own fault", 500, "服务器内部错误", Reply::Lost, Reply::Lost, Reply::Lost},
+        {"its store full", 503, "服务器存储空间已满", Reply::Lost, Reply::Lost, Reply::Lost},
+        {"the signature refused", 403, "签名错误", Reply::Refused, Reply::Lost, Reply::Lost},
+        {"a limit", 429, "请求太频繁", Reply::Refused, Reply::Lost, Reply::Lost},
+        {"a wrong method", 405, "不支持的请求方法: POST", Reply::Refused, Reply::Lost, Reply::Lost},
+        {"the path unknown", 404, "接口不存在: /callback/pay/pay_lists", Reply::Refused,
+         Reply::Lost, Reply::Lost},
+        {"an unreadable body", 400, "请求体格式错误", Reply::Refused, Reply::Lost, Reply::Lost},
+        {"a repeated parameter", 400, "参数重复: price", Reply::Refused, Reply::Lost, Reply::Lost},
+        {"the nonce missing", 400, "缺少参数: nonce", Reply::Refused, Reply::Lost, Reply::Lost},
+        {"the nonce of another request", 400, "参数错误: nonce", Reply::Refused, Reply::Lost,
+         Reply::Lost},
+        {"a refusal the payment is not known to give", 400, "系统维护中", Reply::Refused,
+         Reply::Lost, Reply::Lost},
+        {"the balance too low", 400, "余额不足", Reply::Refused, Reply::Refused, Reply::Lost},
+        {"the receiver unknown", 400, "没有这个用户", Reply::Refused, Reply::Refused, Reply::Lost},
+        {"the price missing", 400, "缺少参数: price", Reply::Refused, Reply::Refused, Reply::Lost},
+        {"past the largest amount", 400, "红包金额不能超过100000元", Reply::Refused, Reply::Refused,
+         Reply::Lost},
+        {"the message too long", 400, "留言要精练哦（30字以内）", Reply::Refused, Reply::Refused,
+         Reply::Lost},
+        {"the nonce unknown", 404, "nonce不存在", Reply::Refused, Reply::Lost, Reply::Unknown},
     };
-    const auto now = clocks("b1", kBooted + 20 * kHour, kWall + 20 * kHour);
+    using Send = KeptOrderRound::BalanceSend;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Reply reply = KeptOrderRound::balanceRefusal(c.code, c.aboutTheNonce, c.byNonceAlone);
-        EXPECT_EQ(reply, c.reply);
-        KeptOrderRound round;
-        ASSERT_EQ(round.ask(handedOver(true), true, now, 7).act, Act::ResendBalance);
-        EXPECT_EQ(round.balanceAnswered(7, reply, true, now).act, c.act);
+        EXPECT_EQ(KeptOrderRound::balanceRefusal(c.code, c.text, Send::First), c.first);
+        EXPECT_EQ(KeptOrderRound::balanceRefusal(c.code, c.text, Send::Again), c.again);
+        EXPECT_EQ(KeptOrderRound::balanceRefusal(c.code, c.text, Send::ByNonceAlone),
+                  c.byNonceAlone);
     }
 }
 

@@ -108,16 +108,6 @@ bool PaidOrders::namesOrderPaid(const sys::Value& reply, const std::string& orde
            (status == "0" || status == "1" || status == "2");
 }
 
-bool PaidOrders::isAboutTheNonce(const sys::Error& error) {
-    return error.code != HttpRequestEngine::kTransportFailureCode &&
-           error.domain.find(kNonceKey) != std::string::npos;
-}
-
-bool PaidOrders::refusesBalancePayment(const sys::Error& error) {
-    return KeptOrderRound::balanceRefusal(error.code, isAboutTheNonce(error), false) ==
-           KeptOrderRound::BalanceReply::Refused;
-}
-
 void PaidOrders::startObserving() {
     auto& center = sys::NotificationCenter::defaultCenter();
     center.removeObserver(this);
@@ -303,7 +293,7 @@ void PaidOrders::ask(const std::string& orderID) {
     if (step.act == Act::AskService) return askService(orderID, step.question);
     if (step.act == Act::ResendBalance || step.act == Act::AskBalance) {
         return resendBalance(orderID, step.question, order->payment,
-                             step.act == Act::AskBalance ? Sent::ByNonceAlone : Sent::AsPayment);
+                             step.act == Act::AskBalance ? Sent::ByNonceAlone : Sent::Again);
     }
     carryOut(orderID, step);
 }
@@ -389,14 +379,12 @@ void PaidOrders::balanceFailed(const std::string& key, std::uint64_t question,
     const auto found = rounds_.find(key);
     if (found == rounds_.end()) return;
     using Reply = KeptOrderRound::BalanceReply;
-    Reply reply = KeptOrderRound::balanceRefusal(error.code, isAboutTheNonce(error),
-                                                 sent == Sent::ByNonceAlone);
+    Reply reply = KeptOrderRound::balanceRefusal(error.code, error.domain, sent);
     // A nonce the service does not know ends the payment only when its payer is there to be
     // told; meanwhile it is asked again, at his sign-in.
     if (reply == Reply::Unknown && found->second.payer != UserCenter::currentUserID()) {
         reply = Reply::Lost;
-    } else if ((reply == Reply::Lost || reply == Reply::AboutTheNonce) &&
-               error.code != HttpRequestEngine::kTransportFailureCode) {
+    } else if (reply == Reply::Lost && error.code != HttpRequestEngine::kTransportFailureCode) {
         sys::Log::write("red packet " + key + ": the service said nothing of the payment (" +
                         std::to_string(error.code) + " " + error.domain + "); asked again");
     }

@@ -42,9 +42,9 @@ public:
     static constexpr const char* kKeptKey = "AwardSendPendingOrders";
     static constexpr const char* kPayListsPath = "/callback/pay/pay_lists";
     // A request carrying it ("1") with a nonce asks for the first reply to that nonce and
-    // changes nothing: a nonce the service does not know is refused with kNonceUnknownCode.
+    // changes nothing: a nonce the service does not know is refused
+    // (ServiceRefusal::nonceUnknown).
     static constexpr const char* kReplayOnlyKey = "replay_only";
-    static constexpr std::int64_t kNonceUnknownCode = KeptOrderRound::kNotFoundCode;
     // Posted when a kept balance payment leaves its payer's store, settled (paid, or refused by
     // the service) or dropped, with userInfo: kPayerKey, kNonceKey, kPaidKey (its order was
     // paid: its red packet goes or went out) and kShownKey (what a screen that shows the payment
@@ -122,14 +122,6 @@ public:
     // What the payer hears when a kept balance payment of `price` yuan can no longer be
     // confirmed ("" when the amount is not known).
     static std::string unconfirmedText(const std::string& price);
-
-    // Whether a refusal is about the request's nonce (the service's replay check), which says
-    // nothing of the payment the nonce stands for.
-    static bool isAboutTheNonce(const sys::Error& error);
-    // Whether the service's answer to a balance payment sent as a payment refuses the payment
-    // itself (KeptOrderRound::balanceRefusal): any other failure is a lost answer, the payment
-    // possibly made.
-    static bool refusesBalancePayment(const sys::Error& error);
 
     // What a payment kit answered for an order.
     enum class KitAnswer { Paid, NotPaid, Undecided };
@@ -249,9 +241,9 @@ private:
     std::optional<Order> keptOrder(const std::string& payer, const std::string& orderID);
     void ask(const std::string& orderID);
     void askService(const std::string& orderID, std::uint64_t question);
-    // How a kept balance payment goes again: as the payment, which the service makes when its
-    // nonce is new to it, or by its nonce alone, which makes nothing.
-    enum class Sent { AsPayment, ByNonceAlone };
+    // How a kept balance payment goes again: as the payment (Again), which the service makes
+    // when its nonce is new to it, or by its nonce alone, which makes nothing.
+    using Sent = KeptOrderRound::BalanceSend;
     // Sends a kept balance payment again: the service answers with its order, or refuses it.
     void resendBalance(const std::string& key, std::uint64_t question, const std::string& payment,
                        Sent sent);
