@@ -156,9 +156,10 @@ void FastReplyVC::send(const char* path, sys::Dictionary params,
                        std::function<void(FastReplyVC&)> done) {
     startloading();
     const ReplyScope scope(this);
+    // No screen as observer: a change once sent is never cancelled by leaving the manager.
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         path, HttpRequestEngine::kGet, 0, sys::Value(std::make_shared<sys::Dictionary>(params)),
-        shared_from_this(),
+        nullptr,
         [scope, done](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const auto self = scope.owner();
             if (!self) return;
@@ -167,11 +168,11 @@ void FastReplyVC::send(const char* path, sys::Dictionary params,
             self->tableView()->reloadData();
             done(*self);
         },
-        // A failure tells only the screen that asked, while it is there.
+        // What the service refused is hers whether or not the manager is still there: the toast
+        // goes on the window and takes itself away. The engine hands the answer over only while
+        // the session that asked stands, so after a logout or another sign-in nothing shows.
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = scope.owner();
-            if (!self) return;
-            self->endLoading();
+            if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

@@ -56,7 +56,8 @@ public:
 private:
     friend struct FastReplyVCNib;
 
-    // Sends a change; on success the rows become the reply's list and `done` runs.
+    // Sends a change; on success the rows become the reply's list and `done` runs. A refusal
+    // shows its text as a toast on the window, also once the manager has gone.
     void send(const char* path, sys::Dictionary params, std::function<void(FastReplyVC&)> done);
     void leaveEditMode();
     void handBackList();

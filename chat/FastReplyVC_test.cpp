@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
 #include "chat/ChatListsTest.h"
 #include "chat/FastReplyCell.h"
 #include "chat/FastReplyListCell.h"
@@ -163,50 +164,60 @@ TEST_F(FastReplyTest, SwipingBackOutOfTheManagerShowsThePickerAgain) {
     EXPECT_EQ(picker->dataArray()[1]->name(), "马上来");
 }
 
-// A save or a delete that fails says so on its screen, and says nothing once the screen has
-// gone.
-TEST_F(FastReplyTest, AFailedChangeShowsItsToastOnlyWhileItsScreenIsThere) {
-    for (const bool screenStays : {true, false}) {
-        SCOPED_TRACE(screenStays);
-        const char* path = screenStays ? FastReplyVC::kAddPath : FastReplyVC::kDeletePath;
-        service.reply("GET", FastReplyView::kListPath, listReply({{"1", "你好"}}));
-        std::weak_ptr<FastReplyVC> weakManager;
-        {
-            const auto manager = openManager(openPicker());
-            ASSERT_TRUE(manager);
-            weakManager = manager;
-            service.reply("GET", FastReplyVC::kAddPath,
-                          R"({"errCode":500,"errMsg":"保存失败","data":{}})");
-            service.reply("GET", FastReplyVC::kDeletePath,
-                          R"({"errCode":500,"errMsg":"删除失败","data":{}})");
-            service.hold("GET", path);
-            if (screenStays) {
-                manager->contentTV()->setText("马上来");
-                manager->onClickCOnfirm(*manager->confirmButton());
-            } else {
-                row(*manager, 0)->onClickDel(*row(*manager, 0)->deleteButton());
-            }
-            ASSERT_TRUE(loop().runUntil([&] { return !service.requests("GET", path).empty(); }));
-            if (!screenStays) {
-                manager->navback();
+// What the service refused of a save or a delete is hers whether or not the manager is still
+// there: its text shows as a toast on the window and takes itself away. Once the session that
+// asked has ended, nothing shows.
+TEST_F(FastReplyTest, AFailedChangeShowsItsToastAlsoOnceTheManagerWent) {
+    struct Change {
+        const char* path;
+        const char* refusal;
+    };
+    const Change changes[] = {{FastReplyVC::kAddPath, "保存失败"},
+                              {FastReplyVC::kDeletePath, "删除失败"}};
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
+        for (const bool leaves : {false, true}) {
+            for (const Change& change : changes) {
+                SCOPED_TRACE(std::string(c.name) + (leaves ? ", manager gone, " : ", ") +
+                             change.path);
+                signInMan();
+                service.reply("GET", FastReplyView::kListPath, listReply({{"1", "你好"}}));
+                service.reply("GET", change.path,
+                              std::string(R"({"errCode":500,"errMsg":")") + change.refusal +
+                                  R"(","data":{}})");
+                service.hold("GET", change.path);
+                const auto picker = openPicker();
+                std::weak_ptr<FastReplyVC> weakManager;
+                {
+                    const auto manager = openManager(picker);
+                    ASSERT_TRUE(manager);
+                    weakManager = manager;
+                    if (change.path == FastReplyVC::kAddPath) {
+                        manager->contentTV()->setText("马上来");
+                        manager->onClickCOnfirm(*manager->confirmButton());
+                    } else {
+                        row(*manager, 0)->onClickDel(*row(*manager, 0)->deleteButton());
+                    }
+                    ASSERT_TRUE(
+                        loop().runUntil([&] { return service.waiting("GET", change.path) == 1; }));
+                    if (leaves) manager->navback();
+                }
                 clock().advance(sys::ViewController::kTransitionDuration);
+                loop().runUntilIdle();
+                EXPECT_EQ(weakManager.expired(), leaves) << "nothing else holds the manager";
+                c.meanwhile();
+                service.release("GET", change.path);
+                settle();
+                EXPECT_EQ(shows(change.refusal), c.stands);
+                EXPECT_FALSE(shows(HttpRequestEngine::kLoadFailedText)) << "nothing was cancelled";
+                clock().advance(2);
+                loop().runUntilIdle();
+                EXPECT_FALSE(shows(change.refusal)) << "the toast takes itself away";
+                picker->removeFromSuperview();
+                navigator->popToRootViewControllerAnimated(false);
+                settle();
             }
-            loop().runUntilIdle();
         }
-        if (!screenStays) {
-            ASSERT_TRUE(loop().runUntil([&] { return weakManager.expired(); }));
-        }
-        service.release("GET", path);
-        // Every answer of the API's client has been handled once it holds no operation.
-        ASSERT_TRUE(loop().runUntil(
-            [] { return HttpRequestEngine::sharedInstance().manager().operations().empty(); }));
-        loop().runUntilIdle();
-        EXPECT_EQ(shows("保存失败"), screenStays);
-        EXPECT_FALSE(shows("删除失败"));
-        EXPECT_FALSE(shows("加载失败，请检查网络")) << "nor a cancelled request's failure";
-        if (screenStays) weakManager.lock()->navback();
-        clock().advance(sys::ViewController::kTransitionDuration + 2);
-        loop().runUntilIdle();
     }
 }
 

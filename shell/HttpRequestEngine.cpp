@@ -102,6 +102,12 @@ private:
     std::shared_ptr<RequestEndBlock> block_;
 };
 
+// Whether the parameters as sent hold a login token.
+bool carriesToken(const sys::Value& params) {
+    const sys::Value& token = params["token"];
+    return token.isString() && !token.asString().empty();
+}
+
 void popRootNavigatorToRoot() {
     if (const auto navigator = AppDelegate::currentRootNavigator()) {
         navigator->popToRootViewControllerAnimated(true);
@@ -185,6 +191,7 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::sendRequest(
     Addressee addressee, const std::shared_ptr<const void>& observer,
     RequestSuccessBlock completion, RequestFailBlock fail, RequestEndBlock ended) {
     const sys::Value signedParams = addPublicParams(params);
+    addressee.carriedToken = carriesToken(signedParams);
 
     const RequestKind kind = method == kGet ? RequestKind::Get : RequestKind::Post;
     auto [onSuccess, onFailure] = replyHandlers(kind, std::move(addressee), std::move(completion),
@@ -206,10 +213,10 @@ void HttpRequestEngine::makeRequestOfFilePostFromUrl(std::string_view path,
                                                      const sys::HttpClient::BodyBuilder& bodyBlock,
                                                      RequestSuccessBlock completion,
                                                      RequestFailBlock fail, RequestEndBlock ended) {
-    auto [onSuccess, onFailure] =
-        replyHandlers(RequestKind::Upload, Addressee{Session::current(), std::nullopt},
-                      std::move(completion), std::move(fail), std::move(ended));
     const sys::Value formParams = params.isDictionary() ? params : sys::Value();
+    auto [onSuccess, onFailure] = replyHandlers(
+        RequestKind::Upload, Addressee{Session::current(), std::nullopt, carriesToken(formParams)},
+        std::move(completion), std::move(fail), std::move(ended));
     manager().postMultipart(path, formParams, bodyBlock, std::move(onSuccess),
                             std::move(onFailure));
 }
@@ -343,7 +350,8 @@ void HttpRequestEngine::handleReply(RequestKind kind, const Addressee& addressee
     }
     if (code == kLoginExpiredCode) {
         // The token that expired was the ended session's: whoever is signed in now keeps theirs.
-        if (sentUnder.stands()) expireLogin(kind, sentUnder, message);
+        // A request sent without a token (signed out) had no login to expire: nobody is told so.
+        if (sentUnder.stands() && addressee.carriedToken) expireLogin(kind, sentUnder, message);
         return;
     }
     if (!fail) return;

@@ -35,7 +35,9 @@ enum class LastingRequest {
 // The one road to the service's REST API. GET and POST requests carry the public parameters
 // and the signature; every reply envelope ends in exactly one of: the success block
 // (errCode 200), the fail block, or the expired-login path (errCode 1: an error hint, then the
-// logout 1.5 s later; a POST or an upload also returns the navigation stack to its root).
+// logout 1.5 s later; a POST or an upload also returns the navigation stack to its root). A
+// request that carried no token has no login to expire: its errCode 1 runs neither block and
+// shows nothing.
 // A reply belongs to the session its request went out under: once that session has ended (a
 // logout, or another sign-in), neither block runs and nothing is shown, unless the request was
 // made as a `LastingRequest`. Whatever happens, the request's ending (`RequestEndBlock`) is
@@ -113,10 +115,12 @@ public:
 private:
     enum class RequestKind { Get, Post, Upload };
 
-    // Whom a reply is for: the session it went out under, and whether it outlives it.
+    // Whom a reply is for: the session it went out under, whether it outlives it, and whether
+    // the request carried a login token (only a request that did can find its login expired).
     struct Addressee {
         Session sentUnder;
         std::optional<LastingRequest> lasting;
+        bool carriedToken = false;
         bool hearsTheReply() const { return lasting || sentUnder.stands(); }
     };
 

@@ -335,8 +335,9 @@ protected:
             [reply = GetParam().envelope->reply](const RecordedRequest&) { return reply; });
         const sys::Dictionary params{{"nextpage", "0"}};
         if (via == Via::Upload) {
+            // An upload's form is the caller's own: the app's carry the user's token.
             engine().makeRequestOfFilePostFromUrl(
-                "/api/test/envelope", params,
+                "/api/test/envelope", sys::Dictionary{{"nextpage", "0"}, {"token", "tok42"}},
                 [](sys::MultipartFormData& form) {
                     form.appendPart("photo", "photo.jpg", "image/jpeg", sys::Data{0xFF, 0xD8});
                 },
@@ -453,6 +454,47 @@ TEST_F(HttpRequestEngineTest, AnExpiredLoginOfAnEndedSessionSignsNobodyOut) {
         clock().advance(0.6);
         loop().runUntilIdle();
         EXPECT_EQ(UserCenter::currentUserID(), c.signedInAfter);
+        EXPECT_FALSE(outcome.ended());
+    }
+}
+
+// Only a request that carried a login token can find that login expired: one sent signed out,
+// or an upload whose form holds no token, that meets errCode 1 shows no hint, signs nobody
+// out, leaves the stack as it is and runs neither block; it still ends.
+TEST_F(HttpRequestEngineTest, ARequestSentWithoutATokenNeverSaysALoginExpired) {
+    struct Case {
+        const char* name;
+        Via via;
+        bool signedIn;
+    };
+    const Case cases[] = {{"a GET signed out", Via::Get, false},
+                          {"a POST signed out", Via::Post, false},
+                          {"an upload signed out", Via::Upload, false},
+                          {"an upload without a token, signed in", Via::Upload, true}};
+    constexpr const char* kExpired = R"({"errCode":1,"errMsg":"登录已过期，请重新登录"})";
+    service.reply("GET", "/api/test/expired", kExpired);
+    service.reply("POST", "/api/test/expired", kExpired);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        if (c.signedIn) signIn("tok42");
+        Outcome outcome;
+        if (c.via == Via::Upload) {
+            engine().makeRequestOfFilePostFromUrl(
+                "/api/test/expired", sys::Dictionary{{"uid", "42"}}, [](sys::MultipartFormData&) {},
+                outcome.onSuccess(), outcome.onFail(), outcome.onEnd());
+        } else {
+            engine().makeRequestFromUrl("/api/test/expired", c.via == Via::Get ? 0 : 1, 0,
+                                        sys::Dictionary{{"token", "stale"}}, nullptr,
+                                        outcome.onSuccess(), outcome.onFail(), outcome.onEnd());
+        }
+        ASSERT_TRUE(loop().runUntil([&] { return outcome.endings == 1; }));
+        loop().runUntilIdle();
+        EXPECT_EQ(hint(), nullptr);
+        EXPECT_EQ(navigator->viewControllers().size(), 2u);
+        clock().advance(1.6);
+        loop().runUntilIdle();
+        EXPECT_EQ(UserCenter::hasLogin(), c.signedIn);
         EXPECT_FALSE(outcome.ended());
     }
 }

@@ -5,3 +5,9 @@ void GoddessSelectedModel::parseData(const TNDataWrapper& data) {
     tcbid_ = data.getStringForKey("tcbid");
     isSelected_ = false;
 }
+
+std::shared_ptr<UserInfo> GoddessSelectedModel::makeCopy() const {
+    auto copy = std::make_shared<GoddessSelectedModel>();
+    copyInto(*copy);
+    return copy;
+}

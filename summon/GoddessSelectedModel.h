@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "account/UserInfo.h"
@@ -16,6 +17,10 @@ public:
     void setTcbid(std::string tcbid) { tcbid_ = std::move(tcbid); }
     bool isSelected() const { return isSelected_; }
     void setIsSelected(bool selected) { isSelected_ = selected; }
+
+protected:
+    // A GoddessSelectedModel with the photo, the id and the nickname: no answer id, not ticked.
+    std::shared_ptr<UserInfo> makeCopy() const override;
 
 private:
     std::string tcbid_;

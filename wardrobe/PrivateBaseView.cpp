@@ -102,7 +102,7 @@ void PrivateBaseView::viewShow(bool show, bool animated) {
 
 void PrivateBaseView::cancle() {
     // A save on its way may still succeed: its answer is what the chat must hear.
-    if (!saving_) complete(true, sys::Value());
+    if (!isSaving()) complete(true, sys::Value());
     viewShow(false, true);
 }
 
@@ -153,21 +153,21 @@ void PrivateBaseView::save(std::string_view path, std::int64_t method, const sys
                            ReplyHandler onSuccess) {
     const auto button = confirmButton_;
     if (button) button->setEnabled(false);
-    saving_ = true;
+    saveSent();
     const auto self = weakPanel<PrivateBaseView>();
     request(
         path, method, params,
         [self, button, onSuccess](const sys::Value& reply) {
             if (button) button->setEnabled(true);
-            if (const auto panel = self()) panel->saving_ = false;
+            if (const auto panel = self()) panel->saveAnswered();
             onSuccess(reply);
         },
         [self, button] {
             if (button) button->setEnabled(true);
             const auto panel = self();
             if (!panel) return;
-            panel->saving_ = false;
-            if (!panel->isShown()) panel->complete(true, sys::Value());
+            panel->saveAnswered();
+            if (!panel->isShown() && !panel->isSaving()) panel->complete(true, sys::Value());
         });
 }
 

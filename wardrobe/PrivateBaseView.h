@@ -98,6 +98,12 @@ protected:
     // refused after the panel was closed ends it as closed without a save.
     void save(std::string_view path, std::int64_t method, const sys::Value& params,
               ReplyHandler onSuccess);
+    // Counts a save that goes its own way (the photo panel's upload) while it is on its way:
+    // a close meanwhile leaves the completion to its answer, as for `save`.
+    void saveSent() { ++savesOnTheirWay_; }
+    void saveAnswered() { --savesOnTheirWay_; }
+    // A save (or an upload) has been sent and not yet answered.
+    bool isSaving() const { return savesOnTheirWay_ > 0; }
     // After a save: the completion hears (false, result) when a result is given, then the
     // sheet slides out.
     void finishSave(const sys::Value& result);
@@ -111,5 +117,5 @@ private:
     sys::ViewPtr animationView_;
     std::shared_ptr<sys::Button> confirmButton_;
     bool shown_ = false;
-    bool saving_ = false;
+    int savesOnTheirWay_ = 0;
 };

@@ -194,6 +194,8 @@ void PrivatePhotoView::uploadImage(const sys::ImagePtr& image) {
     setText(params, "goddess_uid", goddessID());
     const sys::Data jpeg = image->jpegData(kJpegQuality);
     const auto self = std::dynamic_pointer_cast<PrivatePhotoView>(shared_from_this());
+    // The upload is this panel's save: a close meanwhile leaves the completion to its answer.
+    saveSent();
     HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
         kAddPath, sys::Value(params),
         [jpeg](sys::MultipartFormData& form) {
@@ -202,10 +204,12 @@ void PrivatePhotoView::uploadImage(const sys::ImagePtr& image) {
         [self, image](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             self->stopIndicator();
             self->uploaded(reply, image);
+            self->uploadAnswered();
         },
         [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             self->stopIndicator();
             toastError(error);
+            self->uploadAnswered();
         });
 }
 
@@ -223,6 +227,26 @@ void PrivatePhotoView::uploaded(const sys::Value& reply, const sys::ImagePtr& im
     albumArray_.insert(albumArray_.begin() + static_cast<std::ptrdiff_t>(at), entry);
     refreshAlbum();
     addArray_.push_back(entry);
+    // Taken after he closed the panel: the goddess hears of it.
+    if (!isShown()) answersWithUploads_ = true;
+}
+
+void PrivatePhotoView::uploadAnswered() {
+    saveAnswered();
+    if (isShown() || isSaving()) return;
+    if (answersWithUploads_) {
+        answerWithUploads();
+    } else {
+        complete(true, sys::Value());
+    }
+}
+
+void PrivatePhotoView::answerWithUploads() {
+    if (addArray_.empty()) {
+        complete(true, sys::Value());
+    } else {
+        complete(false, sys::Value::dictionary({{"count", std::to_string(addArray_.size())}}));
+    }
 }
 
 void PrivatePhotoView::writeCache(const PrivatePhotoModel& entry) {
@@ -275,10 +299,10 @@ void PrivatePhotoView::confirm() {
         cancle();
         return;
     }
-    if (addArray_.empty()) {
-        complete(true, sys::Value());
+    if (isSaving()) {
+        answersWithUploads_ = true;
     } else {
-        complete(false, sys::Value::dictionary({{"count", std::to_string(addArray_.size())}}));
+        answerWithUploads();
     }
     viewShow(false, true);
 }

@@ -56,7 +56,8 @@ public:
     void delPhoto(const sys::Notification& notification);
     // Turns the delete buttons on or off (with photos in the album).
     void edit();
-    // The man answers with the number of photos added; anyone else closes.
+    // The man answers with the number of photos added; anyone else closes. While an upload is
+    // on its way the sheet slides out at once and the answer waits for the uploads.
     void confirm();
     void refreshAlbum();
 
@@ -79,6 +80,10 @@ protected:
 private:
     void buildLayout();
     void uploaded(const sys::Value& reply, const sys::ImagePtr& image);
+    // After an upload's answer: a panel closed meanwhile answers once none is on its way.
+    void uploadAnswered();
+    // (false, {"count"}) for the photos added during this opening, (true, none) for none.
+    void answerWithUploads();
     void deleted(const std::shared_ptr<PrivatePhotoModel>& entry);
     static void writeCache(const PrivatePhotoModel& entry);
 
@@ -87,6 +92,9 @@ private:
     // Entries whose deletion is on its way.
     std::set<const PrivatePhotoModel*> deleting_;
     bool isEdit_ = false;
+    // Closed while uploads were on their way, the panel counts them: by "确定", or by a touch
+    // outside once one of them was taken.
+    bool answersWithUploads_ = false;
     std::shared_ptr<sys::CollectionView> collectionView_;
     std::shared_ptr<sys::Label> title_;
     std::shared_ptr<sys::Button> editButton_;

@@ -30,6 +30,10 @@ protected:
         uploads = 0;
         service.reply("GET", PrivatePhotoView::kListPath, kList);
         service.reply("GET", PrivatePhotoView::kDeletePath, R"({"errCode":200,"data":{}})");
+        takeUploads();
+    }
+    // Each upload is taken as the photo "n<count of uploads>".
+    void takeUploads() {
         service.reply("POST", PrivatePhotoView::kAddPath, [](const testing::RecordedRequest&) {
             ++uploads;
             return testing::FakeReply{
@@ -176,6 +180,67 @@ TEST_F(PrivatePhotoViewTest, AGoddessSeesTheAlbumOnly) {
     panel->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].cancelled);
+}
+
+// The upload is the panel's save: closed while one is on its way (a touch outside, or "确定"),
+// the sheet slides out at once and the completion waits for the upload's answer. Taken, the
+// chat hears the photos added during this opening; refused, a touch outside closed without an
+// answer and "确定" answers with the photos taken before.
+TEST_F(PrivatePhotoViewTest, AClosedPanelAnswersOnceItsUploadIsAnswered) {
+    struct Case {
+        const char* name;
+        bool earlierUpload;
+        bool byConfirm;
+        bool taken;
+        sys::Value answer;  // none: closed without an answer
+    };
+    const Case cases[] = {
+        {"touch outside, taken", false, false, true, sys::Value::dictionary({{"count", "1"}})},
+        {"touch outside, refused", false, false, false, sys::Value()},
+        {"确定, taken", false, true, true, sys::Value::dictionary({{"count", "1"}})},
+        {"确定, refused", false, true, false, sys::Value()},
+        {"确定 after a photo, taken", true, true, true, sys::Value::dictionary({{"count", "2"}})},
+        {"确定 after a photo, refused", true, true, false,
+         sys::Value::dictionary({{"count", "1"}})},
+    };
+    signIn(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        takeUploads();
+        const auto panel = open<PrivatePhotoView>();
+        settle();
+        clock().advance(PrivatePhotoView::kSlideDuration);
+        if (c.earlierUpload) {
+            panel->uploadImage(picture());
+            settle();
+        }
+        if (!c.taken) {
+            service.reply("POST", PrivatePhotoView::kAddPath,
+                          R"({"errCode":500,"errMsg":"上传失败"})");
+        }
+        service.hold("POST", PrivatePhotoView::kAddPath);
+        panel->uploadImage(picture());
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("POST", PrivatePhotoView::kAddPath) == 1; }));
+        if (c.byConfirm) {
+            panel->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+        } else {
+            const sys::Rect sheet = panel->animationView()->frame();
+            tapAt({sheet.midX(), sheet.minY() - 40});
+        }
+        EXPECT_TRUE(answers.empty()) << "the upload decides";
+        clock().advance(PrivatePhotoView::kSlideDuration);
+        EXPECT_FALSE(onWindow(panel));
+
+        service.release("POST", PrivatePhotoView::kAddPath);
+        settle();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].cancelled, c.answer.isNone());
+        EXPECT_EQ(answers[0].result, c.answer);
+        clock().advance(2);
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(PrivatePhotoViewTest, AReplyWithoutAPhotoAddsNothing) {
