@@ -428,7 +428,6 @@ quit_app
 # A port taken while the build runs: the run ends naming its holder, and the home keeps no port.
 echo "$api_port" >"$work/take_in_build"
 first_run_in unbuilt taken-in-build
-wait_for "$patience" ended "$run_pid"
 quit_app
 holder=$(last_pid "$work/holder.pids")
 check "port taken in the build: exit 1" test "$status" -eq 1
@@ -466,11 +465,14 @@ for server in service prosody; do
   check "$server's chosen port lost: the app is given the next ($port)" test "$port" != "$lost"
   check "$server's chosen port lost: the home keeps that one" \
     grep -qx "$key=$port" "$home/demoservice/ports"
+  if [ "$server" = prosody ]; then
+    portless=$(last_pid "$work/portless.pids" 2>/dev/null)
+    check "prosody's chosen port lost: it went on without it" test -n "$portless"
+    check "prosody's chosen port lost: and was ended while the app runs ($portless)" \
+      wait_for "$patience" ended "$portless"
+  fi
   quit_app
   end_holder
 done
-portless=$(last_pid "$work/portless.pids" 2>/dev/null)
-check "prosody's chosen port lost: it went on without it" test -n "$portless"
-check "prosody's chosen port lost: and was ended ($portless)" wait_for "$patience" ended "$portless"
 
 exit $((failures > 0))
