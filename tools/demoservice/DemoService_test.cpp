@@ -2356,16 +2356,22 @@ private:
 };
 
 // A range asked while its picture is replaced (its file dropped, the file beside the store
-// removed once the drop commits) answers as the store stands after the drop (404) or with the
-// bytes as they were, never 500: it found the file's row in its snapshot, then the file was
-// gone ("missing from the store"). Held between finding the row and reading the file while the
-// replacement commits; a large file lies beside the store, a small one in pieces of it.
+// removed once the drop commits) answers as the store stands after the drop or with the bytes as
+// they were, never 500: it found the file's row in its snapshot, then the file was gone
+// ("missing from the store"). Held between finding the row and reading the file while the
+// replacement commits: a large file lies beside the store, removed by then, so the range finds
+// it dropped (404); a small one lies in pieces of the store, read in the range's snapshot, so it
+// gets the bytes as they were (206).
 TEST_F(ProfileEndpointsTest, ARangeRacingTheDropOfItsFileAnswers404OrTheBytesAsTheyWere) {
     StoredFileHold hold;
     storedFileFound_ = hold.step();
     start();
     const std::string token = signIn("13800000001");
-    for (const std::size_t size : {std::size_t{1024 * 1024}, std::size_t{20 * 1024}}) {
+    const struct {
+        std::size_t size;
+        int status;
+    } cases[] = {{1024 * 1024, 404}, {20 * 1024, 206}};
+    for (const auto& [size, status] : cases) {
         SCOPED_TRACE(size);
         std::string picture(kJpeg);
         while (picture.size() < size) picture += static_cast<char>('a' + picture.size() % 26);
@@ -2379,10 +2385,9 @@ TEST_F(ProfileEndpointsTest, ARangeRacingTheDropOfItsFileAnswers404OrTheBytesAsT
         asking.join();
         EXPECT_NE(replacement, path);
         ASSERT_TRUE(*asked) << "no whole answer";
-        if ((*asked)->status == 206) {
+        EXPECT_EQ((*asked)->status, status);
+        if (status == 206) {
             EXPECT_EQ((*asked)->body, picture.substr(100, 10)) << "the bytes as they were";
-        } else {
-            EXPECT_EQ((*asked)->status, 404);
         }
         EXPECT_FALSE(log_->contains("missing from the store"));
         EXPECT_EQ(client().Get(path)->status, 404) << "the replaced picture is gone";

@@ -821,13 +821,20 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
         ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
         return static_cast<std::size_t>(size);
     };
-    // Waits until the socket takes no more (or `out` holds).
-    const auto fullOrOut = [](int fd, const auto& out) {
-        for (const auto until = Clock::now() + 10s; Clock::now() < until && !out();) {
+    // Waits until the socket takes no more (or `out` holds). The deadline only bounds a hang:
+    // passing it is a failure, never taken for a full socket.
+    const auto fullOrOut = [](int fd, const auto& out) -> ::testing::AssertionResult {
+        for (const auto until = Clock::now() + 60s; !out();) {
             pollfd entry{fd, POLLOUT, 0};
-            if (::poll(&entry, 1, 0) == 0) return;
+            if (::poll(&entry, 1, 0) == 0) return ::testing::AssertionSuccess();
+            if (Clock::now() >= until) {
+                return ::testing::AssertionFailure()
+                       << "the service's socket neither filled nor took the whole reply within "
+                          "60 s, a bound on a hang";
+            }
             std::this_thread::yield();
         }
+        return ::testing::AssertionSuccess();
     };
     struct Reader {
         std::unique_ptr<RawConnection> connection;
@@ -862,7 +869,7 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
     // that comes back to the reply finds it drained, as a fast reader leaves it.
     const auto growWhole = [&](const Reader& reader) {
         for (std::size_t size; (size = bufferOf(reader.serviceEnd)) < limits.maxKernelSendBytes;) {
-            fullOrOut(reader.serviceEnd, [] { return false; });
+            ASSERT_TRUE(fullOrOut(reader.serviceEnd, [] { return false; }));
             for (int thread = 0; thread < 2; ++thread) {
                 stalls.push_back(std::make_unique<RawConnection>(port_));
                 ASSERT_TRUE(stalls.back()->send(
@@ -893,8 +900,13 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
         EXPECT_GE(reader.serviceEnd, 0);
         growWhole(reader);
         if (HasFailure()) return reader;
-        for (fullOrOut(reader.serviceEnd, [&] { return reader.out(); }); !reader.out();
-             fullOrOut(reader.serviceEnd, [&] { return reader.out(); })) {
+        for (;;) {
+            const auto full = fullOrOut(reader.serviceEnd, [&] { return reader.out(); });
+            if (!full) {
+                ADD_FAILURE() << full.message();
+                break;
+            }
+            if (reader.out()) break;
             if (!reader.take(32 * 1024)) {
                 ADD_FAILURE() << "the reply stopped before it was out";
                 break;
@@ -925,7 +937,7 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
     other.serviceEnd = serviceEndOf(port_, other.connection->localPort());
     ASSERT_GE(other.serviceEnd, 0);
     ASSERT_TRUE(other.take(4 * 1024 * 1024));
-    fullOrOut(other.serviceEnd, [] { return false; });
+    ASSERT_TRUE(fullOrOut(other.serviceEnd, [] { return false; }));
     const std::size_t otherHeld = SendBuffers::unsent(other.serviceEnd);
     const std::size_t held = stopping.heldPastOwn(own) + otherHeld - std::min(otherHeld, own);
     EXPECT_LE(held, limits.grownKernelSendBytes + 2 * kLoopbackPacket);
