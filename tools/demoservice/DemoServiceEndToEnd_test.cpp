@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,34 +114,50 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// Starts `arguments` (the program first) with `environment`, its standard output and error on
+// `out` and `err`, every signal at its default action (as a shell starts a program) and, when
+// given, the limit to the size of the files it writes (`ulimit -f`); the child's id, or -1.
+pid_t startProgram(std::vector<std::string> arguments, std::vector<std::string> environment,
+                   int out, int err, std::optional<rlim_t> fileSizeLimit) {
+    std::vector<char*> argv = pointersTo(arguments);
+    std::vector<char*> envp = pointersTo(environment);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    // In the child of a process with threads: only calls safe after a fork until the exec.
+    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (fileSizeLimit) {
+        const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+}
+
 // The service in a child process: its base URL is the first line it prints, its log the lines
 // of its standard error.
 class ServiceProcess {
 public:
-    // `arguments` follow "--port 0".
+    // `arguments` follow "--port 0"; `fileSizeLimit`, when given, bounds every file it writes.
     explicit ServiceProcess(const std::filesystem::path& home,
-                            std::vector<std::string> arguments = {}) {
+                            std::vector<std::string> arguments = {},
+                            std::optional<rlim_t> fileSizeLimit = std::nullopt) {
         int out[2];
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe");
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-
-        std::vector<std::string> environment = serviceEnvironment(home);
         std::string program = DRAPOLIX_DEMO_SERVICE;
         arguments.insert(arguments.begin(), {program, "--port", "0"});
-        const int spawned =
-            posix_spawn(&pid_, program.c_str(), &actions, nullptr, pointersTo(arguments).data(),
-                        pointersTo(environment).data());
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = startProgram(std::move(arguments), serviceEnvironment(home), out[1], err[1],
+                            fileSizeLimit);
         ::close(out[1]);
         ::close(err[1]);
         output_ = out[0];
-        if (spawned != 0) {
+        if (pid_ < 0) {
             ::close(err[0]);
             throw std::runtime_error("cannot start " + program);
         }
@@ -582,6 +599,60 @@ TEST_F(DemoServiceEndToEndTest, ASecondServiceOnItsDataIsRefusedAndTheFirstStays
         EXPECT_TRUE(request("/api/user/search", HttpRequestEngine::kGet,
                             sys::Dictionary{{"nextpage", "0"}}))
             << how << ": his session is kept";
+    }
+}
+
+// A write past the process's file size limit (`ulimit -f`) fails as on a full disk: it is
+// answered 503 "服务器存储空间已满", the service answers on, and it starts again on that store
+// under the same limit. The signal such a write raises ended the service at the first write
+// that reached the limit (purchase reports filled the store to it), and every start on that
+// store after it (exit 153), until someone found the limit.
+TEST_F(DemoServiceEndToEndTest, AWritePastTheFileSizeLimitIsAFullDiskAndTheServiceGoesOn) {
+    signIn("13800000001");
+    const std::string token = UserCenter::currentUserAccessToken();
+    const std::filesystem::path home = sandbox() / "service-home";
+    ASSERT_EQ(service_->stop(), 0);
+    // No room past the store as it stands: its write-ahead log reaches the limit within a hundred
+    // writes, and stays full (the store cannot take it in), so the second start finds the
+    // store and its log as the first left them, full.
+    const auto limit =
+        static_cast<rlim_t>(std::filesystem::file_size(home / "demoservice" / "demo.sqlite"));
+    // Signed as the engine signs, to the service started here.
+    const auto send = [&](const std::string& method, const std::string& path,
+                          sys::Dictionary params) -> std::optional<sys::Value> {
+        XAuthSign::encryptionWithValueParams(params);
+        std::string form;
+        for (const auto& [key, value] : params) {
+            form += (form.empty() ? "" : "&") + key + "=" + XAuthSign::urlencode(value.asString());
+        }
+        httplib::Client http("127.0.0.1", service_->port());
+        const auto reply = method == "GET"
+                               ? http.Get(path + "?" + form)
+                               : http.Post(path, form, "application/x-www-form-urlencoded");
+        if (!reply) return std::nullopt;
+        return sys::Json::decode(reply->body).value_or(sys::Value());
+    };
+    for (const char* start : {"on the store as it was", "again on the store it filled"}) {
+        SCOPED_TRACE(start);
+        service_ = std::make_unique<ServiceProcess>(home, std::vector<std::string>{}, limit);
+        std::optional<sys::Value> refused;
+        for (int n = 0; n < 5000 && !refused; ++n) {
+            // A device report kept with the reply to its nonce: rows a write.
+            const auto reply = send("POST", "/api/user/user_extend",
+                                    {{"token", token},
+                                     {"minfo", "phone " + std::to_string(n)},
+                                     {"nonce", std::string(start) + std::to_string(n)}});
+            ASSERT_TRUE(reply) << "no answer to write " << n << ": the service ended";
+            if ((*reply)["errCode"].asInt() != 200) refused = reply;
+        }
+        ASSERT_TRUE(refused) << "the writes never reached the limit";
+        EXPECT_EQ((*refused)["errCode"].asInt(), 503) << sys::Json::encode(*refused);
+        EXPECT_EQ((*refused)["errMsg"].asString(), "服务器存储空间已满");
+        const auto read = send("GET", "/api/user/search", {{"token", token}, {"nextpage", "0"}});
+        ASSERT_TRUE(read) << "the service ended";
+        EXPECT_EQ((*read)["errCode"].asInt(), 200) << "reads are answered on a full store";
+        EXPECT_EQ(service_->stop(), 0) << "the service stops cleanly";
+        service_.reset();
     }
 }
 

@@ -815,9 +815,10 @@ TEST_F(DemoServiceTest, ATakenPortIsRefused) {
 }
 
 // A data folder is one service's: a second one started on it, plain or with a reset, is
-// refused before it touches anything. The second used to remove what no row names yet (the
-// file of an upload whose row was about to commit) and a reset wiped the store under the
-// first, whose uploads and sessions went.
+// refused before it touches anything, whatever files beside the store were deleted meanwhile.
+// The second used to remove what no row names yet (the file of an upload whose row was about to
+// commit) and a reset wiped the store under the first, whose uploads and sessions went; and
+// once the file that held the lock was deleted, a second service started and reset the store.
 TEST_F(DemoServiceTest, ASecondServiceOnTheDataFolderIsRefusedAndChangesNothing) {
     const std::string token = signIn("13800000002");
     const auto attach = [&](const std::string& bytes) {
@@ -833,27 +834,40 @@ TEST_F(DemoServiceTest, ASecondServiceOnTheDataFolderIsRefusedAndChangesNothing)
     // The file of an upload in flight: written beside the store, its row not committed yet.
     const auto inFlight = StoredFiles::folderOf(folder_ / "demo.sqlite") / std::string(32, 'f');
     sys::writeFileAtomically(inFlight, "an upload in flight");
-    for (const bool reset : {false, true}) {
-        DemoService::Options options;
-        options.dataFolder = folder_;
-        options.reset = reset;
-        try {
-            DemoService second(std::move(options));
-            ADD_FAILURE() << "a second service started on the folder, reset " << reset;
-        } catch (const std::runtime_error& refused) {
-            EXPECT_EQ(std::string(refused.what()),
-                      folder_.string() + " is in use by another demo service (process " +
-                          std::to_string(::getpid()) +
-                          "); end that one first, or give this one a data folder of its own "
-                          "(--data DIR)");
+    // Every file beside the store deleted, as a person cleaning the folder may.
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        if (entry.is_regular_file() && !entry.path().filename().string().starts_with("demo.sqlite"))
+            std::filesystem::remove(entry.path());
+    }
+    // The folder by its own path and by others naming it.
+    const std::filesystem::path link = folder_ / "link-to-itself";
+    std::filesystem::create_directory_symlink(folder_, link);
+    const std::filesystem::path paths[] = {folder_, link, folder_ / ".",
+                                           StoredFiles::folderOf(folder_ / "demo.sqlite") / ".."};
+    for (const auto& path : paths) {
+        for (const bool reset : {false, true}) {
+            SCOPED_TRACE(path.string() + (reset ? " --reset" : ""));
+            DemoService::Options options;
+            options.dataFolder = path;
+            options.reset = reset;
+            try {
+                DemoService second(std::move(options));
+                ADD_FAILURE() << "a second service started on the folder";
+            } catch (const std::runtime_error& refused) {
+                EXPECT_EQ(std::string(refused.what()),
+                          path.string() + " is in use by another demo service (process " +
+                              std::to_string(::getpid()) +
+                              "); end that one first, or give this one a data folder of its own "
+                              "(--data DIR)");
+            }
+            for (const auto& [url, bytes] : uploads) {
+                const auto served = client().Get(url.substr(url.find("/im/files/")));
+                ASSERT_TRUE(served);
+                EXPECT_TRUE(served->body == bytes) << url;
+            }
+            EXPECT_TRUE(std::filesystem::exists(inFlight));
+            EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kSuccess);
         }
-        for (const auto& [url, bytes] : uploads) {
-            const auto served = client().Get(url.substr(url.find("/im/files/")));
-            ASSERT_TRUE(served) << reset;
-            EXPECT_TRUE(served->body == bytes) << url << ", reset " << reset;
-        }
-        EXPECT_TRUE(std::filesystem::exists(inFlight)) << reset;
-        EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kSuccess) << reset;
     }
     start();
     EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kSuccess)
@@ -2342,16 +2356,22 @@ private:
 };
 
 // A range asked while its picture is replaced (its file dropped, the file beside the store
-// removed once the drop commits) answers as the store stands after the drop (404) or with the
-// bytes as they were, never 500: it found the file's row in its snapshot, then the file was
-// gone ("missing from the store"). Held between finding the row and reading the file while the
-// replacement commits; a large file lies beside the store, a small one in pieces of it.
+// removed once the drop commits) answers as the store stands after the drop or with the bytes as
+// they were, never 500: it found the file's row in its snapshot, then the file was gone
+// ("missing from the store"). Held between finding the row and reading the file while the
+// replacement commits: a large file lies beside the store, removed by then, so the range finds
+// it dropped (404); a small one lies in pieces of the store, read in the range's snapshot, so it
+// gets the bytes as they were (206).
 TEST_F(ProfileEndpointsTest, ARangeRacingTheDropOfItsFileAnswers404OrTheBytesAsTheyWere) {
     StoredFileHold hold;
     storedFileFound_ = hold.step();
     start();
     const std::string token = signIn("13800000001");
-    for (const std::size_t size : {std::size_t{1024 * 1024}, std::size_t{20 * 1024}}) {
+    const struct {
+        std::size_t size;
+        int status;
+    } cases[] = {{1024 * 1024, 404}, {20 * 1024, 206}};
+    for (const auto& [size, status] : cases) {
         SCOPED_TRACE(size);
         std::string picture(kJpeg);
         while (picture.size() < size) picture += static_cast<char>('a' + picture.size() % 26);
@@ -2365,10 +2385,9 @@ TEST_F(ProfileEndpointsTest, ARangeRacingTheDropOfItsFileAnswers404OrTheBytesAsT
         asking.join();
         EXPECT_NE(replacement, path);
         ASSERT_TRUE(*asked) << "no whole answer";
-        if ((*asked)->status == 206) {
+        EXPECT_EQ((*asked)->status, status);
+        if (status == 206) {
             EXPECT_EQ((*asked)->body, picture.substr(100, 10)) << "the bytes as they were";
-        } else {
-            EXPECT_EQ((*asked)->status, 404);
         }
         EXPECT_FALSE(log_->contains("missing from the store"));
         EXPECT_EQ(client().Get(path)->status, 404) << "the replaced picture is gone";

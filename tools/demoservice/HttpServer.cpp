@@ -352,6 +352,16 @@ std::size_t sendRoom(int fd, std::size_t buffer) {
     return buffer - std::min(buffer, unsentBytes(fd));
 }
 
+// Whether the connection is closed at the kernel: its peer reset it (or both sides closed it),
+// so nobody takes what was sent and the kernel holds none of it, whatever SIOCOUTQ still says
+// (a reset leaves the count of what was not taken as it was).
+bool peerGone(int fd) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           info.tcpi_state == TCP_CLOSE;
+}
+
 // What the peer sent that the kernel holds, not read by the service yet.
 std::size_t unreadBytes(int fd) {
     int waiting = 0;
@@ -717,13 +727,19 @@ void HttpServer::eventLoop() {
                 serveHandedOff();
                 break;
             default:
-                onConnectionEvent(event.data.u64);
+                onConnectionEvent(event.data.u64, event.events);
         }
     }
 }
 
-void HttpServer::onConnectionEvent(std::uint64_t key) {
+void HttpServer::onConnectionEvent(std::uint64_t key, std::uint32_t events) {
     if (Connection* connection = claim(key)) {
+        // A reply whose peer reset the connection (or closed it both ways) has nobody to take
+        // it: one waiting for a buffer of the budget was woken by the reset again and again,
+        // and kept its descriptor until a buffer came.
+        if (connection->writing && (events & (EPOLLERR | EPOLLHUP)) != 0) {
+            return closeConnection(*connection);
+        }
         Connection* whole =
             connection->writing ? writeReply(*connection) : readUntilWaiting(*connection);
         if (whole) onComplete(*whole);
@@ -801,7 +817,10 @@ void HttpServer::closeConnection(Connection& connection) {
 // counted, until the kernel lets the tail go (checkReplies).
 void HttpServer::retire(ConnectionPtr connection) {
     sendBuffers_.shrink(connection->fd, connection->sendBuffer);
-    const bool lingers = sendBuffers_.settle(connection->fd, connection->sendBuffer);
+    // Nobody takes a tail once the peer has gone: its socket closes at once (the booking goes
+    // back as it does).
+    const bool lingers =
+        sendBuffers_.settle(connection->fd, connection->sendBuffer) && !peerGone(connection->fd);
     if (lingers) {
         ::shutdown(connection->fd, SHUT_WR);
         connection->letGo();
@@ -949,9 +968,11 @@ void HttpServer::checkReplies() {
             cutOrWait(connection);
         }
         open_ -= cut.size();
-        // Closed ones close once the kernel let their grown tail go, or are reset as above.
+        // Closed ones close once the kernel let their grown tail go or their peer has gone
+        // (a reader that closed with bytes unread), or are reset as above.
         for (ConnectionPtr& connection : lingering_) {
-            if (!sendBuffers_.settle(connection->fd, connection->sendBuffer)) {
+            if (!sendBuffers_.settle(connection->fd, connection->sendBuffer) ||
+                peerGone(connection->fd)) {
                 closing.push_back(std::move(connection));
                 continue;
             }

@@ -150,7 +150,8 @@ private:
     enum class Progress { Waiting, Complete, Finished };
 
     void eventLoop();
-    void onConnectionEvent(std::uint64_t key);
+    // `events`: what epoll said of the socket (EPOLLERR, EPOLLHUP: its peer has gone).
+    void onConnectionEvent(std::uint64_t key, std::uint32_t events);
     void acceptAll();
     // A new connection, this thread's until armed; none when none is waiting.
     Connection* acceptOne();

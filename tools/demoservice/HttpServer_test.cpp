@@ -231,6 +231,13 @@ int serviceEndOf(int port, int clientPort) {
     return -1;
 }
 
+// What the descriptor names ("socket:[inode]"), empty once it is closed: a socket whose peer
+// reset it has no peer address left to find it by.
+std::string descriptorTarget(int fd) {
+    std::error_code closed;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), closed).string();
+}
+
 // How many whole replies of `bodyBytes` each `received` holds, one after the other.
 std::size_t wholeReplies(const std::string& received, std::size_t bodyBytes) {
     std::size_t whole = 0;
@@ -821,13 +828,20 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
         ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length);
         return static_cast<std::size_t>(size);
     };
-    // Waits until the socket takes no more (or `out` holds).
-    const auto fullOrOut = [](int fd, const auto& out) {
-        for (const auto until = Clock::now() + 10s; Clock::now() < until && !out();) {
+    // Waits until the socket takes no more (or `out` holds). The deadline only bounds a hang:
+    // passing it is a failure, never taken for a full socket.
+    const auto fullOrOut = [](int fd, const auto& out) -> ::testing::AssertionResult {
+        for (const auto until = Clock::now() + 60s; !out();) {
             pollfd entry{fd, POLLOUT, 0};
-            if (::poll(&entry, 1, 0) == 0) return;
+            if (::poll(&entry, 1, 0) == 0) return ::testing::AssertionSuccess();
+            if (Clock::now() >= until) {
+                return ::testing::AssertionFailure()
+                       << "the service's socket neither filled nor took the whole reply within "
+                          "60 s, a bound on a hang";
+            }
             std::this_thread::yield();
         }
+        return ::testing::AssertionSuccess();
     };
     struct Reader {
         std::unique_ptr<RawConnection> connection;
@@ -862,7 +876,7 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
     // that comes back to the reply finds it drained, as a fast reader leaves it.
     const auto growWhole = [&](const Reader& reader) {
         for (std::size_t size; (size = bufferOf(reader.serviceEnd)) < limits.maxKernelSendBytes;) {
-            fullOrOut(reader.serviceEnd, [] { return false; });
+            ASSERT_TRUE(fullOrOut(reader.serviceEnd, [] { return false; }));
             for (int thread = 0; thread < 2; ++thread) {
                 stalls.push_back(std::make_unique<RawConnection>(port_));
                 ASSERT_TRUE(stalls.back()->send(
@@ -893,8 +907,13 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
         EXPECT_GE(reader.serviceEnd, 0);
         growWhole(reader);
         if (HasFailure()) return reader;
-        for (fullOrOut(reader.serviceEnd, [&] { return reader.out(); }); !reader.out();
-             fullOrOut(reader.serviceEnd, [&] { return reader.out(); })) {
+        for (;;) {
+            const auto full = fullOrOut(reader.serviceEnd, [&] { return reader.out(); });
+            if (!full) {
+                ADD_FAILURE() << full.message();
+                break;
+            }
+            if (reader.out()) break;
             if (!reader.take(32 * 1024)) {
                 ADD_FAILURE() << "the reply stopped before it was out";
                 break;
@@ -925,7 +944,7 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
     other.serviceEnd = serviceEndOf(port_, other.connection->localPort());
     ASSERT_GE(other.serviceEnd, 0);
     ASSERT_TRUE(other.take(4 * 1024 * 1024));
-    fullOrOut(other.serviceEnd, [] { return false; });
+    ASSERT_TRUE(fullOrOut(other.serviceEnd, [] { return false; }));
     const std::size_t otherHeld = SendBuffers::unsent(other.serviceEnd);
     const std::size_t held = stopping.heldPastOwn(own) + otherHeld - std::min(otherHeld, own);
     EXPECT_LE(held, limits.grownKernelSendBytes + 2 * kLoopbackPacket);
@@ -944,6 +963,27 @@ TEST_F(HttpServerTest, AGrownBufferStaysBookedUntilTheKernelLetsItsTailGo) {
     }
     EXPECT_EQ(server_->grownSendBytes(), 0u);
     EXPECT_EQ(server_->lingeringConnections(), 0u);
+
+    // A reader that goes before it took the tail, its socket closed with bytes unread (its
+    // kernel resets the connection), is let go at once, its growth given back. The service kept
+    // the descriptor until the reader's lead ran out on the reply clock (31-34 s; here, where
+    // the clock stands still, for ever): what the kernel says it holds stays as it was at the
+    // reset, for a socket that is gone.
+    Reader gone = stopNearTheEnd(lastRequest.c_str());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GT(server_->grownSendBytes(), 0u);
+    ASSERT_GT(gone.connection->waitingUnread(), 0u) << "closed with bytes unread: a reset";
+    const std::string goneSocket = descriptorTarget(gone.serviceEnd);
+    gone.connection.reset();
+    const auto letGo = [&] {
+        return descriptorTarget(gone.serviceEnd) != goneSocket && server_->grownSendBytes() == 0;
+    };
+    for (const auto until = Clock::now() + 30s; !letGo() && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(letGo()) << "its descriptor or its growth held after 30 s, a bound on a hang";
+    EXPECT_EQ(server_->lingeringConnections(), 0u);
+    EXPECT_TRUE(cuts().empty()) << "a reader that went is no reader cut";
 
     // One that stays stopped is reset once it falls behind the floor, its growth given back.
     Reader stopped = stopNearTheEnd(lastRequest.c_str());
@@ -988,6 +1028,51 @@ TEST_F(HttpServerTest, RepliesHoldTheirPiecesWithinASharedBudget) {
         while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
     }
     EXPECT_EQ(server_->heldReplyBytes(), 0u);
+    EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
+// A reply waiting for a buffer of the budget is let go at once when its reader goes, its
+// socket closed with bytes unread (a reset): it waited for a buffer that readers holding the
+// others may never give back, woken by the reset again and again, its descriptor held.
+TEST_F(HttpServerTest, AReplyWaitingForABufferIsLetGoWhenItsReaderGoes) {
+    const ConnectionLimits limits = twoPiecesHeldAtMost();
+    start(limits);
+    // Two readers that stop hold the budget's two buffers once the service's sockets for them
+    // take no more, each buffer's piece sent in part.
+    Readers holding;
+    for (int i = 0; i < 2; ++i) {
+        holding.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
+        ASSERT_TRUE(holding.back()->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(holding.back()->receiveHeadAnd(0));
+        const int serviceEnd = serviceEndOf(port_, holding.back()->localPort());
+        ASSERT_GE(serviceEnd, 0);
+        pollfd entry{serviceEnd, POLLOUT, 0};
+        for (const auto until = Clock::now() + 30s;
+             ::poll(&entry, 1, 0) > 0 && Clock::now() < until;) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(::poll(&entry, 1, 0), 0) << "the socket still takes bytes after 30 s";
+    }
+    ASSERT_EQ(server_->heldReplyBytes(), limits.maxHeldReplyBytes);
+    // A third reply sends its head and waits; its reader leaves the head unread and goes.
+    auto waiting = std::make_unique<RawConnection>(port_, "127.0.0.1", 4096);
+    ASSERT_TRUE(waiting->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    for (const auto until = Clock::now() + 30s;
+         waiting->waitingUnread() == 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    ASSERT_GT(waiting->waitingUnread(), 0u) << "no head came";
+    const int serviceEnd = serviceEndOf(port_, waiting->localPort());
+    ASSERT_GE(serviceEnd, 0);
+    const std::string socket = descriptorTarget(serviceEnd);
+    waiting.reset();
+    for (const auto until = Clock::now() + 30s;
+         descriptorTarget(serviceEnd) == socket && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_NE(descriptorTarget(serviceEnd), socket)
+        << "its descriptor held after 30 s, a bound on a hang";
+    EXPECT_EQ(server_->heldReplyBytes(), limits.maxHeldReplyBytes) << "the others hold theirs";
     EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
 

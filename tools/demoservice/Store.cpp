@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -19,10 +20,38 @@ struct StatementDeleter {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
+// The errno of the last call that failed on the store's file and on its write-ahead log (0 for
+// none): SQLite keeps it with each file, where the connection's own errno is gone by the time
+// the statement fails.
+std::pair<int, int> lastFileErrors(sqlite3* db) {
+    int store = 0;
+    int log = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &store);
+    sqlite3_file* logFile = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &logFile) == SQLITE_OK &&
+        logFile && logFile->pMethods) {
+        logFile->pMethods->xFileControl(logFile, SQLITE_FCNTL_LAST_ERRNO, &log);
+    }
+    return {store, log};
+}
+
+// Whether the store failed for want of room: SQLite says so of a write cut short, but a write
+// refused whole past the process's file size limit (EFBIG) or a quota comes back as an I/O
+// error.
+bool outOfRoom(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    if (code == SQLITE_FULL) return true;
+    if (code != SQLITE_IOERR) return false;
+    const auto [store, log] = lastFileErrors(db);
+    for (const int cause : {store, log}) {
+        if (cause == EFBIG || cause == ENOSPC || cause == EDQUOT) return true;
+    }
+    return false;
+}
+
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
     throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db),
-                     sqlite3_errcode(db) == SQLITE_FULL ? StoreError::Cause::DiskFull
-                                                        : StoreError::Cause::Other);
+                     outOfRoom(db) ? StoreError::Cause::DiskFull : StoreError::Cause::Other);
 }
 
 Statement prepare(sqlite3* db, std::string_view sql) {
@@ -231,8 +260,10 @@ void Store::execute(std::string_view sql) {
     if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
+        const StoreError::Cause cause =
+            outOfRoom(db_) ? StoreError::Cause::DiskFull : StoreError::Cause::Other;
         settle();
-        throw StoreError("execute: " + message);
+        throw StoreError("execute: " + message, cause);
     }
     settle();
 }

@@ -135,6 +135,10 @@ int main(int argc, char** argv) {
     // process at each allocation, which the request threads' connections wait on for nothing.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
+    // A write past the process's file size limit (`ulimit -f`) fails as on a full disk (EFBIG),
+    // answered 503 like any full disk, rather than ending the service: the signal's default
+    // ended it at the first write that reached the limit, and then every start on that store.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The server's threads inherit this mask; only sigwait below sees the signals.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
