@@ -2,7 +2,8 @@
 // on the same prosody in the same run, through bare libstrophe clients that store into SQLite as
 // the kit does (the kit's tables, WAL, synchronous=FULL, each part in one durable commit):
 //   LoginWithWaiting:   3,000 texts were sent to the account while it was away; from the login's
-//                       start until every one of them is stored (the kit: the login done too).
+//                       start until every one of them is stored (the kit: the login done too,
+//                       and its reading of the archive ended, as in the other rows).
 //   Reconnection:       the server restarts under a logged-in account that has kept 3,000 live
 //                       messages, and one more is sent to it meanwhile; from the server's return
 //                       until that message is stored and the reconnection's reading of the
@@ -255,7 +256,7 @@ bool kitIteration(benchmark::State& state, Scenario scenario) {
         kit.logOff();
         if (!sender.send(kit.account, kWaiting, "w")) return false;
         const Timed timed(state);
-        return kit.logIn() && kit.receivedAll(kWaiting);
+        return kit.logIn() && kit.readAll(kWaiting);
     }
     if (!sender.send(kit.account, kWaiting, "l") || !kit.receivedAll(kWaiting)) return false;
     if (scenario == Scenario::LoginAfterLive) {
