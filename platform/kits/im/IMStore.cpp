@@ -1027,9 +1027,8 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             const std::optional<std::int64_t> mark = arrivals[row.arrival].before;
             // What the server is known to have taken after it.
             const auto comesAfter = [&](const Row& other) {
-                const bool laterInCall =
-                    other.arrival > row.arrival && !other.placing &&
-                    std::ranges::find(sequence, other.seq, &Row::seq) != sequence.end();
+                // (Rows still to be placed are not in the order yet.)
+                const bool laterInCall = other.arrival > row.arrival;
                 const bool sinceTheLogin =
                     mark && other.seq > *mark && other.arrival < 0 &&
                     !(placedMark == *mark && placedBefore.contains(other.key));
