@@ -2,7 +2,8 @@
 // on the same prosody in the same run, through bare libstrophe clients that store into SQLite as
 // the kit does (the kit's tables, WAL, synchronous=FULL, each part in one durable commit):
 //   LoginWithWaiting:   3,000 texts were sent to the account while it was away; from the login's
-//                       start until every one of them is stored (the kit: the login done too).
+//                       start until every one of them is stored (the kit: the login done too,
+//                       and its reading of the archive ended, as in the other rows).
 //   Reconnection:       the server restarts under a logged-in account that has kept 3,000 live
 //                       messages, and one more is sent to it meanwhile; from the server's return
 //                       until that message is stored and the reconnection's reading of the
@@ -19,8 +20,10 @@
 //   BareOfflineBatch:   does what the kit does at a login with messages waiting: switches stream
 //                       management (XEP-0198) on, sends its presence, takes the server's offline
 //                       store as it comes, each part in one commit, and answers the server's
-//                       count requests with the count it has stored; ends once every one of the
-//                       3,000 is stored (LoginWithWaiting only).
+//                       count requests with the count it has stored; once every one of the
+//                       3,000 is stored, asks the archive the kit's two questions (what it holds
+//                       from a week back up to the batch's first message, and after its last)
+//                       and ends with their answers (LoginWithWaiting only).
 // Each iteration sets its accounts up anew and ends them, untimed: one iteration each is enough,
 // compare runs taken together (scripts/bench).
 #include <benchmark/benchmark.h>
@@ -47,6 +50,7 @@
 #include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMStore.h"
+#include "platform/kits/im/XmppArchive.h"
 #include "platform/kits/im/XmppTransport.h"
 #include "testing/ProsodyServer.h"
 
@@ -255,7 +259,7 @@ bool kitIteration(benchmark::State& state, Scenario scenario) {
         kit.logOff();
         if (!sender.send(kit.account, kWaiting, "w")) return false;
         const Timed timed(state);
-        return kit.logIn() && kit.receivedAll(kWaiting);
+        return kit.logIn() && kit.readAll(kWaiting);
     }
     if (!sender.send(kit.account, kWaiting, "l") || !kit.receivedAll(kWaiting)) return false;
     if (scenario == Scenario::LoginAfterLive) {
@@ -551,6 +555,31 @@ public:
             }
             keepPart();
         }
+        // Then the archive, as the kit reads it after such a login: from where a store that
+        // had read nothing starts up to the batch's first message, then on after its last.
+        const std::string week = sys::XmppArchive::stamp(
+            sys::IMTransport::nowMilliseconds() -
+            static_cast<std::int64_t>(sys::XmppTransport::kFirstReadingSpan * 1000));
+        const std::string page = "<set xmlns='http://jabber.org/protocol/rsm'><max>" +
+                                 std::to_string(kPage) + "</max>";
+        const std::string before =
+            "<x xmlns='jabber:x:data' type='submit'><field var='FORM_TYPE' type='hidden'><value>"
+            "urn:xmpp:mam:2</value></field><field var='start'><value>" +
+            week + "</value></field><field var='before-id'><value>" + first_ +
+            "</value></field></x>" + page + "</set>";
+        const std::string after = page + "<after>" + last_ + "</after></set>";
+        for (const std::string& query : {before, after}) {
+            asked_ = "around-" + std::to_string(++questions_);
+            xmpp_send_raw_string(conn_,
+                                 "<iq type='set' id='%s'><query xmlns='urn:xmpp:mam:2' "
+                                 "queryid='%s'>%s</query></iq>",
+                                 asked_.c_str(), asked_.c_str(), query.c_str());
+            while (!asked_.empty() && !failed_) {
+                if (std::chrono::steady_clock::now() > deadline) return false;
+                turn(ctx_, socket_, 10);
+                keepPart();
+            }
+        }
         return !failed_;
     }
 
@@ -603,9 +632,27 @@ private:
             (message || std::strcmp(name, "iq") == 0 || std::strcmp(name, "presence") == 0)) {
             ++taker->counted_;
         }
-        xmpp_stanza_t* body = message ? xmpp_stanza_get_child_by_name(stanza, "body") : nullptr;
         const char* id = xmpp_stanza_get_id(stanza);
+        if (!message) {
+            if (id && taker->asked_ == id) taker->asked_.clear();
+            return 1;
+        }
+        xmpp_stanza_t* body = xmpp_stanza_get_child_by_name(stanza, "body");
         if (!body || !id) return 1;
+        // Where the message stands in the archive (the server's id of it, in the account's
+        // name).
+        const std::string own = taker->account_ + "@" + server().domain();
+        for (xmpp_stanza_t* child = xmpp_stanza_get_children(stanza); child;
+             child = xmpp_stanza_get_next(child)) {
+            const char* by = xmpp_stanza_get_attribute(child, "by");
+            const char* archived = xmpp_stanza_get_attribute(child, "id");
+            const char* childName = xmpp_stanza_get_name(child);
+            if (childName && std::strcmp(childName, "stanza-id") == 0 && by && own == by &&
+                archived) {
+                if (taker->first_.empty()) taker->first_ = archived;
+                taker->last_ = archived;
+            }
+        }
         char* text = xmpp_stanza_get_text(body);
         const char* from = xmpp_stanza_get_from(stanza);
         taker->part_.push_back({id, from ? from : "", text ? text : ""});
@@ -623,6 +670,12 @@ private:
     bool answerOwed_ = false;
     std::uint64_t counted_ = 0;
     std::vector<BareStore::Row> part_;
+    // The archive's ids of the batch's first and last messages; the question to the archive
+    // under way ("" none) and how many were asked.
+    std::string first_;
+    std::string last_;
+    std::string asked_;
+    int questions_ = 0;
 };
 
 // A bare client's side of a pair: each iteration, with a sender and a fresh account whose store

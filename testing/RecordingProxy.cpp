@@ -52,7 +52,18 @@ void RecordingProxy::clear() {
     fromClients_.clear();
 }
 
-bool RecordingProxy::relay(int from, int to, std::string& record) {
+void RecordingProxy::holdServerOnceClientSends(std::string part) {
+    std::lock_guard lock(mutex_);
+    holdAfter_ = std::move(part);
+    holds_ = false;
+}
+
+bool RecordingProxy::holds() const {
+    std::lock_guard lock(mutex_);
+    return holds_;
+}
+
+bool RecordingProxy::relay(int from, int to, std::string& record, bool pass, std::string* also) {
     char buffer[16384];
     const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
     if (got <= 0) return false;
@@ -60,7 +71,9 @@ bool RecordingProxy::relay(int from, int to, std::string& record) {
         std::lock_guard lock(mutex_);
         record.append(buffer, static_cast<std::size_t>(got));
         if (&record == &fromServer_) ++piecesFromServer_;
+        if (also) also->append(buffer, static_cast<std::size_t>(got));
     }
+    if (!pass) return true;
     for (ssize_t sent = 0; sent < got;) {
         const ssize_t now =
             ::send(to, buffer + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
@@ -83,10 +96,27 @@ void RecordingProxy::run() {
         for (std::size_t i = pairs_.size(); i-- > 0;) {
             const pollfd& client = fds[2 + 2 * i];
             const pollfd& server = fds[3 + 2 * i];
+            Pair& pair = pairs_[i];
             bool open = true;
-            if (client.revents) open = relay(pairs_[i].client, pairs_[i].server, fromClients_);
+            if (client.revents) {
+                bool waits = false;
+                {
+                    std::lock_guard lock(mutex_);
+                    waits = !holdAfter_.empty() && !pair.held;
+                }
+                open = relay(pair.client, pair.server, fromClients_, true,
+                             waits ? &pair.fromClient : nullptr);
+                std::lock_guard lock(mutex_);
+                // Held before anything the server answers to it can come back.
+                if (waits && !holdAfter_.empty() &&
+                    pair.fromClient.find(holdAfter_) != std::string::npos) {
+                    pair.held = true;
+                    holds_ = true;
+                    holdAfter_.clear();
+                }
+            }
             if (open && server.revents) {
-                open = relay(pairs_[i].server, pairs_[i].client, fromServer_);
+                open = relay(pair.server, pair.client, fromServer_, !pair.held);
             }
             if (!open) {
                 ::close(pairs_[i].client);

@@ -27,15 +27,26 @@ public:
     std::size_t piecesFromServer() const;
     // Forgets what was kept so far.
     void clear();
+    // The next connection whose client sends `part` gets nothing more from the server from
+    // then on (what the server sends is kept, not passed on): a client that stopped reading,
+    // or died, the moment it sent that.
+    void holdServerOnceClientSends(std::string part);
+    // The last hold asked for is in force (the client's `part` went through).
+    bool holds() const;
 
 private:
     struct Pair {
         int client = -1;
         int server = -1;
+        // What its client sent, while a hold waits for a part of it.
+        std::string fromClient{};
+        bool held = false;
     };
     void run();
-    // Moves what one side has to the other; false once either side is closed.
-    bool relay(int from, int to, std::string& record);
+    // Moves what one side has to the other (or keeps it only, when `pass` is false); false once
+    // either side is closed.
+    bool relay(int from, int to, std::string& record, bool pass = true,
+               std::string* also = nullptr);
 
     const int targetPort_;
     int listener_ = -1;
@@ -46,6 +57,8 @@ private:
     std::string fromServer_;
     std::string fromClients_;
     std::size_t piecesFromServer_ = 0;
+    std::string holdAfter_;
+    bool holds_ = false;
     std::thread thread_;
 };
 

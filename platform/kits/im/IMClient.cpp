@@ -832,6 +832,9 @@ void IMClient::transportDidReceiveKept(std::vector<IMPacket> packets) {
 IMTransport::Listener::ArchiveStart IMClient::transportArchiveStart() {
     const auto s = store();
     if (!s || !s->isOpen()) return {};
+    // What the login brings is stored from here on: a reading of the archive up to its batch
+    // goes before it.
+    loginMark_ = s->mark();
     return {true, s->archivePosition()};
 }
 
@@ -999,7 +1002,10 @@ std::optional<IMStore::Arrival> IMClient::arrivalOf(const IMPacket& packet, cons
     message->setDeliveryState(IMMessageStatus::Delivered);
     message->setRequireEncryption(packet.encrypted);
     message->setExt(packet.ext);
-    return IMStore::Arrival{std::move(message), packet.stampedToTheSecond};
+    std::optional<std::int64_t> before;
+    if (packet.precedesLogin) before = loginMark_;
+    return IMStore::Arrival{std::move(message), packet.stampedToTheSecond, packet.archiveId,
+                            before};
 }
 
 void IMClient::downloadAutomatically(const IMMessagePtr& message) {

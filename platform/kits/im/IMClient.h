@@ -286,6 +286,8 @@ private:
     // The newest position reached in the service's archive while messages before it waited
     // for the store: kept once they are stored.
     std::optional<IMArchivePosition> owedPosition_;
+    // Where the store stood when the login under way began (IMStore::mark).
+    std::int64_t loginMark_ = 0;
 };
 
 }  // namespace sys

@@ -32,6 +32,12 @@ struct IMPacket {
     // only (what it kept while the account was away, and its archive): within that second the
     // packet comes after what arrived before it.
     bool stampedToTheSecond = false;
+    // The service's archive id of the packet ("" when it was not archived, or the service keeps
+    // no archive): a message that carries one is known by it. Never part of the packet's text.
+    std::string archiveId;
+    // The service took it before anything the login under way brought (a reading of its
+    // archive up to the login's batch, which comes after the batch): it goes before them.
+    bool precedesLogin = false;
 
     // JSON text.
     std::string encode() const;

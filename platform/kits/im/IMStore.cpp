@@ -60,7 +60,8 @@ std::string olderRowDigest(const IMMessage& message) {
 // A message is known by its conversation, its sender and its id: ids come from senders, and
 // another sender's id must never stand for one of this conversation's messages. `digest` is the
 // content's as it was stored (IMStore::contentDigest; none in rows of the second version, and
-// olderRowDigest's in such a row once it was changed here).
+// olderRowDigest's in such a row once it was changed here); `archive_id` the service's archive
+// id of a received message (none when it carried none, or was stored by an earlier client).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS conversations(
     chatter TEXT PRIMARY KEY,
@@ -81,6 +82,7 @@ CREATE TABLE IF NOT EXISTS messages(
     bodies TEXT NOT NULL,
     ext TEXT,
     digest TEXT,
+    archive_id TEXT,
     UNIQUE(chatter, sender, id));
 CREATE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, time);
 CREATE INDEX IF NOT EXISTS messages_unread ON messages(chatter) WHERE is_read = 0;
@@ -91,9 +93,10 @@ CREATE TABLE IF NOT EXISTS salvages(
 )sql";
 
 // Where the reading of the service's archive got to (IMArchivePosition), in its one row; and
-// what is left of the messages deleted here (their conversation, sender, id and digest), so that
-// one the service hands over again (the archive read again from an earlier position) stays
-// deleted. A store of this version written before there were these tables gains them when it
+// what is left of the messages deleted here (their conversation, sender, id, digest, archive id
+// and time), so that one the service hands over again (the archive read again from an earlier
+// position) stays deleted, for as long as it may come again (IMStore::kDeletedKeptFor). A store
+// of this version written before there were these tables, or these columns, gains them when it
 // opens: older clients leave them alone.
 constexpr const char* kArchiveTable = R"sql(
 CREATE TABLE IF NOT EXISTS archive_position(
@@ -105,8 +108,17 @@ CREATE TABLE IF NOT EXISTS deleted_messages(
     sender TEXT NOT NULL,
     id TEXT NOT NULL,
     digest TEXT,
+    archive_id TEXT,
+    time INTEGER,
     PRIMARY KEY(chatter, sender, id)) WITHOUT ROWID;
 )sql";
+// What a store written before them gains, column by column: table, column, type.
+constexpr const char* kLaterColumns[][3] = {{"messages", "archive_id", "TEXT"},
+                                            {"deleted_messages", "archive_id", "TEXT"},
+                                            {"deleted_messages", "time", "INTEGER"}};
+constexpr const char* kDeletedByArchiveId =
+    "CREATE INDEX IF NOT EXISTS deleted_by_archive_id ON deleted_messages(archive_id) WHERE "
+    "archive_id IS NOT NULL";
 
 // The first version kept ids unique over the whole store.
 constexpr const char* kFromVersion1 = R"sql(
@@ -188,7 +200,25 @@ bool isDamage(int code) {
 
 constexpr const char* kInsertMessage =
     "INSERT INTO messages(id, chatter, chat_type, sender, receiver, group_sender, time, is_read, "
+    "state, encrypted, bodies, ext, digest, archive_id) "
+    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+// Into a store that could not gain the archive's ids (a full disk).
+constexpr const char* kInsertMessageWithoutArchiveId =
+    "INSERT INTO messages(id, chatter, chat_type, sender, receiver, group_sender, time, is_read, "
     "state, encrypted, bodies, ext, digest) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// Milliseconds since 1970 on the phone's calendar.
+std::int64_t nowMilliseconds() {
+    return static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970 * 1000.0);
+}
+
+// "<chatter>\n<sender>\n<id>": a message's key.
+std::string keyOf(std::string_view chatter, std::string_view sender, std::string_view id) {
+    std::string key;
+    key.reserve(chatter.size() + sender.size() + id.size() + 2);
+    key.append(chatter).append(1, '\n').append(sender).append(1, '\n').append(id);
+    return key;
+}
 
 }  // namespace
 
@@ -210,6 +240,14 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     std::optional<Error> migrationError;
     // SQLite called the file damaged during the call under way.
     mutable bool damaged = false;
+    // The store keeps the archive's id of each received message, and of each deleted one with
+    // its time (false only when it could not gain those columns: a full disk).
+    bool archiveIds = false;
+    bool deletedArchiveIds = false;
+    // The keys of the messages stored as coming before everything stored since `placedMark`
+    // (Arrival::before): the rows that do not themselves belong after such a message.
+    std::int64_t placedMark = -1;
+    std::set<std::string, std::less<>> placedBefore;
     // Counts rebuilds: a salvage copies into the store of its own rebuild only.
     std::uint64_t generation = 0;
     bool salvaging = false;
@@ -223,6 +261,9 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
         statements.clear();
         live.clear();
+        archiveIds = deletedArchiveIds = false;
+        placedMark = -1;
+        placedBefore.clear();
         if (db) sqlite3_close(db);
         db = nullptr;
     }
@@ -294,7 +335,39 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
                        sqlite3_errstr(code));
             return SQLITE_OK;
         }
-        return code;
+        if (code != SQLITE_OK) return code;
+        return gainLaterColumns();
+    }
+
+    bool hasColumn(const char* table, const char* column) {
+        Use use{prepare("SELECT 1 FROM pragma_table_info(?) WHERE name = ?")};
+        return use && stepped(use.bind(1, table).bind(2, column)) == SQLITE_ROW;
+    }
+
+    // The columns a store written before them gains (an earlier client leaves them empty). A
+    // deleted message kept by an earlier client, of unknown time, counts from this opening.
+    // Without them (a full disk) the store still opens, as the earlier client's.
+    int gainLaterColumns() {
+        for (const auto& [table, column, type] : kLaterColumns) {
+            if (hasColumn(table, column)) continue;
+            const std::string alter =
+                std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + type;
+            const int code = exec(alter.c_str());
+            if (isDamage(code)) return code;
+            if (code != SQLITE_OK) {
+                Log::write(std::string("IM store: the archive's ids cannot be kept: ") +
+                           sqlite3_errstr(code));
+            }
+        }
+        archiveIds = hasColumn("messages", "archive_id");
+        deletedArchiveIds = hasColumn("deleted_messages", "archive_id") &&
+                            hasColumn("deleted_messages", "time") &&
+                            exec(kDeletedByArchiveId) == SQLITE_OK;
+        if (damaged) return SQLITE_CORRUPT;
+        if (!deletedArchiveIds) return SQLITE_OK;
+        Use undated{prepare("UPDATE deleted_messages SET time = ? WHERE time IS NULL")};
+        if (undated) ran(undated.bind(1, nowMilliseconds()));
+        return damaged ? SQLITE_CORRUPT : SQLITE_OK;
     }
 
     int migrate() {
@@ -570,10 +643,13 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     // Whether the row went in (not when the fresh store holds it already); none when it could
     // not be written.
     std::optional<bool> keepSalvaged(const SalvagedStore::Message& m) {
-        Use use{
-            prepare("INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, "
-                    "group_sender, time, is_read, state, encrypted, bodies, ext, digest) "
-                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
+        Use use{prepare(
+            archiveIds ? "INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, "
+                         "group_sender, time, is_read, state, encrypted, bodies, ext, digest, "
+                         "archive_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                       : "INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, "
+                         "group_sender, time, is_read, state, encrypted, bodies, ext, digest) "
+                         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
         if (!use) return std::nullopt;
         use.bind(1, m.id)
             .bind(2, m.chatter)
@@ -595,6 +671,11 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             use.bind(13, *m.digest);
         } else {
             use.bindNull(13);
+        }
+        if (archiveIds && m.archiveId) {
+            use.bind(14, *m.archiveId);
+        } else if (archiveIds) {
+            use.bindNull(14);
         }
         if (!ran(use)) return std::nullopt;
         return sqlite3_changes(db) == 1;
@@ -795,27 +876,32 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     // Received messages in one durable commit, with the archive's position when one is given
     // (written only when every message is kept or refused for good). A message whose id
     // another of its sender's holds is tried once more as `renamed` makes it. A message the
-    // server dated to the second only goes after what its conversation holds of that second.
+    // server dated to the second only takes its place in that second as the server took it
+    // (placeInTheirSeconds).
     std::vector<Insert> insertAll(std::vector<Arrival>& arrivals,
                                   const std::optional<IMArchivePosition>& reached,
                                   const Rename& renamed) {
         std::vector<Insert> results(arrivals.size(), Insert::Failed);
         if (!usable() || exec("BEGIN IMMEDIATE") != SQLITE_OK) return results;
+        std::vector<std::int64_t> stamps;
+        for (const Arrival& arrival : arrivals) stamps.push_back(arrival.message->timestamp());
         std::set<std::string, std::less<>> brought;
+        // The row each arrival stands for (added, or stored already), by its seq.
+        std::vector<std::optional<std::int64_t>> rows(arrivals.size());
         bool ok = true;
         for (std::size_t i = 0; ok && i < arrivals.size(); ++i) {
             Arrival& arrival = arrivals[i];
-            if (arrival.toTheSecond) placeInItsSecond(*arrival.message);
-            Insert result = insertRow(*arrival.message);
+            Insert result = insertRow(*arrival.message, arrival.archiveId);
             if (result == Insert::Clash && renamed) {
                 if (IMMessagePtr other = renamed(*arrival.message)) {
                     arrival.message = std::move(other);
-                    result = insertRow(*arrival.message);
+                    result = insertRow(*arrival.message, arrival.archiveId);
                 }
             }
-            const std::string chatter = arrival.message->conversationChatter();
+            const IMMessage& message = *arrival.message;
+            const std::string chatter = message.conversationChatter();
             if (result == Insert::Added && !live.contains(chatter) && !brought.contains(chatter)) {
-                if (keepConversation(chatter, arrival.message->messageType())) {
+                if (keepConversation(chatter, message.messageType())) {
                     brought.insert(chatter);
                 } else {
                     result = Insert::Failed;
@@ -823,30 +909,164 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             }
             ok = result != Insert::Failed;
             results[i] = result;
+            if (result == Insert::Added) {
+                rows[i] = sqlite3_last_insert_rowid(db);
+                if (arrival.before) {
+                    if (*arrival.before != placedMark) {
+                        placedMark = *arrival.before;
+                        placedBefore.clear();
+                    }
+                    placedBefore.insert(keyOf(chatter, message.from(), message.messageId()));
+                }
+            } else if (result == Insert::Duplicate) {
+                rows[i] = seqOf(message);
+            }
         }
+        ok = ok && placeInTheirSeconds(arrivals, results, rows);
         if (ok && reached) ok = writePosition(*reached);
         if (ok && exec("COMMIT") == SQLITE_OK) {
             live.insert(brought.begin(), brought.end());
             return results;
         }
         exec("ROLLBACK");
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            arrivals[i].message->setTimestamp(stamps[i]);
+        }
         return std::vector<Insert>(arrivals.size(), Insert::Failed);
     }
 
-    // A stamp of whole seconds says only the second: the message comes after what the
-    // conversation holds of it (the live messages before it, dated to the millisecond on
-    // arrival; its batch's earlier ones), as the server took them.
-    void placeInItsSecond(IMMessage& message) {
-        const std::int64_t time = message.timestamp();
-        if (time % 1000 != 0) return;
-        Use use{
-            prepare("SELECT max(time) FROM messages WHERE chatter = ? AND time >= ? AND "
-                    "time < ?")};
-        if (!use) return;
-        use.bind(1, message.conversationChatter()).bind(2, time).bind(3, time + 1000);
-        if (stepped(use) == SQLITE_ROW && !use.isNull(0) && use.integer(0) > time) {
-            message.setTimestamp(use.integer(0));
+    std::optional<std::int64_t> seqOf(const IMMessage& message) {
+        Use use{prepare("SELECT seq FROM messages WHERE chatter = ? AND sender = ? AND id = ?")};
+        if (!use) return std::nullopt;
+        use.bind(1, message.conversationChatter())
+            .bind(2, message.from())
+            .bind(3, message.messageId());
+        if (stepped(use) != SQLITE_ROW) return std::nullopt;
+        return use.integer(0);
+    }
+
+    // A stamp of whole seconds says only the second. Within it, a message goes where the server
+    // took it, as far as that is known: after the message before it in the same call (the
+    // service hands them over in its order, messages stored already included), before a stored
+    // one that comes after it in the call, and, read from before the login's batch
+    // (Arrival::before), before everything stored since the login began but other such
+    // messages; elsewhere after what the second holds (the live messages before it, dated to the
+    // millisecond on arrival; its batch's earlier ones). The order is made with the times within
+    // the second, arrival breaking ties: a message that must come after one of the same time
+    // and an earlier arrival moves on by a millisecond.
+    bool placeInTheirSeconds(std::vector<Arrival>& arrivals, const std::vector<Insert>& results,
+                             const std::vector<std::optional<std::int64_t>>& rows) {
+        std::vector<std::pair<std::string, std::int64_t>> seconds;
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            if (!placed(arrivals[i], results[i])) continue;
+            std::pair<std::string, std::int64_t> second{arrivals[i].message->conversationChatter(),
+                                                        arrivals[i].message->timestamp()};
+            if (std::ranges::find(seconds, second) == seconds.end()) {
+                seconds.push_back(std::move(second));
+            }
         }
+        for (const auto& [chatter, second] : seconds) {
+            if (!placeInSecond(arrivals, results, rows, chatter, second)) return false;
+        }
+        return true;
+    }
+
+    // A message added now with a stamp of whole seconds: its place in its second is chosen.
+    static bool placed(const Arrival& arrival, Insert result) {
+        return result == Insert::Added && arrival.toTheSecond &&
+               arrival.message->timestamp() % 1000 == 0;
+    }
+
+    bool placeInSecond(std::vector<Arrival>& arrivals, const std::vector<Insert>& results,
+                       const std::vector<std::optional<std::int64_t>>& rows,
+                       const std::string& chatter, std::int64_t second) {
+        struct Row {
+            std::int64_t seq = 0;
+            std::int64_t time = 0;
+            std::string key;
+            // The arrival it stands for in this call (-1: none), and whether its place is
+            // chosen now.
+            std::ptrdiff_t arrival = -1;
+            bool placing = false;
+        };
+        std::map<std::int64_t, std::size_t> arrivalOfRow;
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            if (rows[i] && arrivals[i].message->conversationChatter() == chatter) {
+                arrivalOfRow[*rows[i]] = i;
+            }
+        }
+        // The second's rows as they are listed now; those placed now apart.
+        std::vector<Row> order;
+        std::vector<Row> sequence;
+        {
+            Use use{
+                prepare("SELECT seq, time, sender, id FROM messages WHERE chatter = ? AND "
+                        "time >= ? AND time < ? ORDER BY time, seq")};
+            if (!use) return false;
+            use.bind(1, chatter).bind(2, second).bind(3, second + 1000);
+            int code;
+            while ((code = stepped(use)) == SQLITE_ROW) {
+                Row row{use.integer(0), use.integer(1), keyOf(chatter, use.text(2), use.text(3))};
+                if (const auto it = arrivalOfRow.find(row.seq); it != arrivalOfRow.end()) {
+                    row.arrival = static_cast<std::ptrdiff_t>(it->second);
+                    row.placing =
+                        placed(arrivals[it->second], results[it->second]) && row.time == second;
+                    sequence.push_back(row);
+                }
+                if (!row.placing) order.push_back(row);
+            }
+            if (code != SQLITE_DONE) return false;
+        }
+        std::ranges::sort(sequence, {}, &Row::arrival);
+        const auto at = [&](const Row& row) {
+            return std::ranges::find(order, row.seq, &Row::seq) - order.begin();
+        };
+        for (std::size_t k = 0; k < sequence.size(); ++k) {
+            const Row& row = sequence[k];
+            if (!row.placing) continue;
+            const std::optional<std::int64_t> mark = arrivals[row.arrival].before;
+            // What the server is known to have taken after it.
+            const auto comesAfter = [&](const Row& other) {
+                // (Rows still to be placed are not in the order yet.)
+                const bool laterInCall = other.arrival > row.arrival;
+                const bool sinceTheLogin =
+                    mark && other.seq > *mark && other.arrival < 0 &&
+                    !(placedMark == *mark && placedBefore.contains(other.key));
+                return laterInCall || sinceTheLogin;
+            };
+            std::ptrdiff_t from = k > 0 ? at(sequence[k - 1]) + 1 : 0;
+            from = std::min<std::ptrdiff_t>(from, static_cast<std::ptrdiff_t>(order.size()));
+            const auto next = std::find_if(order.begin() + from, order.end(), comesAfter);
+            order.insert(next, row);
+        }
+        // Times that list them so, within the second.
+        std::int64_t lastTime = std::numeric_limits<std::int64_t>::min();
+        std::int64_t lastSeq = std::numeric_limits<std::int64_t>::min();
+        for (Row& row : order) {
+            std::int64_t time = std::max(row.time, lastTime);
+            std::int64_t seq = row.seq;
+            if (time == lastTime && seq < lastSeq) ++time;
+            if (time >= second + 1000) {
+                // The second is full: the arrival order, renumbered, places it.
+                time = lastTime;
+                seq = nextSeq();
+                if (seq == 0) return false;
+            }
+            if (time != row.time || seq != row.seq) {
+                Use move{prepare("UPDATE messages SET time = ?, seq = ? WHERE seq = ?")};
+                if (!move || !ran(move.bind(1, time).bind(2, seq).bind(3, row.seq))) return false;
+            }
+            if (row.arrival >= 0) arrivals[row.arrival].message->setTimestamp(time);
+            lastTime = time;
+            lastSeq = seq;
+        }
+        return true;
+    }
+
+    // A sequence number after every row's; 0 when none can be read.
+    std::int64_t nextSeq() {
+        Use use{prepare("SELECT coalesce(max(seq), 0) + 1 FROM messages")};
+        return use && stepped(use) == SQLITE_ROW ? use.integer(0) : 0;
     }
 
     bool writePosition(const IMArchivePosition& position) {
@@ -857,15 +1077,26 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
 
     // A message deleted here: Duplicate when it comes again as it was, Clash when its sender
     // reused the id for another; nullopt when none of that conversation, sender and id was.
-    std::optional<Insert> deletedOne(const IMMessage& message, const std::string& digest) {
-        Use use{
-            prepare("SELECT digest FROM deleted_messages WHERE chatter = ? AND sender = ? AND "
-                    "id = ?")};
+    // A message that carries the archive's id (`archiveId`) is known by it: it is the deleted
+    // one only when that one had the same id, or, deleted without one, the same content.
+    std::optional<Insert> deletedOne(const IMMessage& message, const std::string& digest,
+                                     const std::string& archiveId) {
+        if (deletedArchiveIds && !archiveId.empty()) {
+            Use use{prepare("SELECT 1 FROM deleted_messages WHERE archive_id = ?")};
+            if (use && stepped(use.bind(1, archiveId)) == SQLITE_ROW) return Insert::Duplicate;
+        }
+        Use use{prepare(deletedArchiveIds
+                            ? "SELECT digest, archive_id FROM deleted_messages WHERE chatter = ? "
+                              "AND sender = ? AND id = ?"
+                            : "SELECT digest, NULL FROM deleted_messages WHERE chatter = ? AND "
+                              "sender = ? AND id = ?")};
         if (!use) return std::nullopt;
         use.bind(1, message.conversationChatter())
             .bind(2, message.from())
             .bind(3, message.messageId());
         if (stepped(use) != SQLITE_ROW) return std::nullopt;
+        // Another message the archive took under the same id: a new one.
+        if (!archiveId.empty() && !use.isNull(1)) return std::nullopt;
         // A row an older store kept without a digest was the same message, whatever it held.
         if (use.isNull(0)) return Insert::Duplicate;
         const std::string stored = use.text(0);
@@ -874,8 +1105,8 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
                                                                     : Insert::Clash;
     }
 
-    Insert insertRow(const IMMessage& message) {
-        Use use{prepare(kInsertMessage)};
+    Insert insertRow(const IMMessage& message, const std::string& archiveId = {}) {
+        Use use{prepare(archiveIds ? kInsertMessage : kInsertMessageWithoutArchiveId)};
         if (!use) return Insert::Failed;
         use.bind(1, message.messageId())
             .bind(2, message.conversationChatter())
@@ -890,8 +1121,17 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             .bind(11, encodeBodies(message));
         bindExt(use, 12, message.ext());
         const std::string digest = contentDigest(message);
-        if (const std::optional<Insert> deleted = deletedOne(message, digest)) return *deleted;
+        if (const std::optional<Insert> deleted = deletedOne(message, digest, archiveId)) {
+            return *deleted;
+        }
         use.bind(13, digest);
+        if (archiveIds) {
+            if (archiveId.empty()) {
+                use.bindNull(14);
+            } else {
+                use.bind(14, archiveId);
+            }
+        }
         const int code = stepped(use);
         if (code == SQLITE_DONE) return Insert::Added;
         if (code == SQLITE_CONSTRAINT_UNIQUE) return sameOrClash(message, digest);
@@ -985,9 +1225,13 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             std::vector<fs::path> found = filesOf(chatter);
             unused.insert(unused.end(), found.begin(), found.end());
             // What is left of them keeps them deleted when the service hands them over again.
-            Use left{
-                prepare("INSERT OR REPLACE INTO deleted_messages(chatter, sender, id, digest) "
-                        "SELECT chatter, sender, id, digest FROM messages WHERE chatter = ?")};
+            Use left{prepare(
+                deletedArchiveIds && archiveIds
+                    ? "INSERT OR REPLACE INTO deleted_messages(chatter, sender, id, digest, "
+                      "archive_id, time) SELECT chatter, sender, id, digest, archive_id, time "
+                      "FROM messages WHERE chatter = ?"
+                    : "INSERT OR REPLACE INTO deleted_messages(chatter, sender, id, digest) "
+                      "SELECT chatter, sender, id, digest FROM messages WHERE chatter = ?")};
             // (A store that could not gain the table, a full disk, deletes them all the same.)
             if (left) ok = ok && ran(left.bind(1, chatter));
             Use messages{prepare("DELETE FROM messages WHERE chatter = ?")};
@@ -995,6 +1239,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             Use conversation{prepare("DELETE FROM conversations WHERE chatter = ?")};
             ok = ok && conversation && ran(conversation.bind(1, chatter));
         }
+        if (ok && deleteMessages) ok = forgetLongDeleted();
         if (!ok || exec("COMMIT") != SQLITE_OK) {
             exec("ROLLBACK");
             live.clear();
@@ -1002,6 +1247,27 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             return false;
         }
         return true;
+    }
+
+    // A deleted message the service can no longer hand over again is forgotten: every reading
+    // of the archive starts at the position (or, from a store that has none, a span back from
+    // now shorter than kDeletedKeptFor), and the position moves on only after what it passes.
+    bool forgetLongDeleted() {
+        if (!deletedArchiveIds) return true;
+        std::int64_t from = nowMilliseconds();
+        {
+            Use use{prepare("SELECT since FROM archive_position")};
+            if (use && stepped(use) == SQLITE_ROW) from = std::min(from, use.integer(0));
+        }
+        Use forget{prepare("DELETE FROM deleted_messages WHERE time < ?")};
+        const auto kept = static_cast<std::int64_t>(kDeletedKeptFor * 1000);
+        return forget && ran(forget.bind(1, from - kept));
+    }
+
+    // The newest row's sequence number (0: none).
+    std::int64_t lastSeq() {
+        Use use{prepare("SELECT coalesce(max(seq), 0) FROM messages")};
+        return use && stepped(use) == SQLITE_ROW ? use.integer(0) : 0;
     }
 };
 
@@ -1280,6 +1546,11 @@ bool IMStore::removeConversations(const std::vector<std::string>& chatters, bool
     std::error_code ec;
     for (const fs::path& file : unused) fs::remove(file, ec);
     return true;
+}
+
+std::int64_t IMStore::mark() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&]() -> std::int64_t { return impl_->usable() ? impl_->lastSeq() : 0; });
 }
 
 std::optional<IMArchivePosition> IMStore::archivePosition() const {

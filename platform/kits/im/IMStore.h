@@ -37,6 +37,10 @@ public:
     // The extension key of the play mark this phone writes into a received message's stored
     // extension: never what its sender sent.
     static constexpr const char* kPlayedMark = "isPlayed";
+    // How long (seconds) what is left of a deleted message is kept before the archive's
+    // position (or now, when that is earlier): longer than any reading of the archive goes back
+    // before it (XmppTransport::kFirstReadingSpan), by a day for the phone's clock being off.
+    static constexpr double kDeletedKeptFor = 8 * 24 * 3600.0;
 
     // Runs a salvage (see below) off the calling thread.
     using SalvageRunner = std::function<void(std::function<void()> salvage)>;
@@ -81,14 +85,24 @@ public:
     Insert addMessage(const IMMessage& message);
     // Received messages, and the position reached in the service's archive once they are kept,
     // in one durable commit: each Added, Duplicate or Clash, or all Failed (nothing written,
-    // the position neither). A message another of its sender's holds the id of is tried once
-    // more as `renamed` makes it (none: refused as Clash), and stands in its arrival after. A
-    // message the service dated to the second only (`toTheSecond`) goes after what its
-    // conversation holds of that second. A message deleted here (removeConversations with its
-    // messages) stays deleted: it counts as stored already.
+    // the position neither). Arrivals come in the order the service took them. A message
+    // another of its sender's holds the id of is tried once more as `renamed` makes it (none:
+    // refused as Clash), and stands in its arrival after. A message the service dated to the
+    // second only (`toTheSecond`) takes its place in that second as the service took it, where
+    // that is known (after the arrival before it, before a stored message that arrives after
+    // it, and before what was stored since `before`, a mark(), when that is set); otherwise
+    // after what its conversation holds of that second (its timestamp moves within the second
+    // to say so). A message deleted here (removeConversations with its messages) stays
+    // deleted: it counts as stored already; one that carries the service's archive id is known
+    // by it, so a message that came with another archive id is new, whatever its id and text.
     struct Arrival {
         IMMessagePtr message;
         bool toTheSecond = false;
+        // The service's archive id of the message ("" none).
+        std::string archiveId{};
+        // The service took it before every message stored since this mark() other than those
+        // that came with the same mark.
+        std::optional<std::int64_t> before{};
     };
     using Rename = std::function<IMMessagePtr(const IMMessage& clashing)>;
     std::vector<Insert> addReceived(std::vector<Arrival>& arrivals,
@@ -134,8 +148,12 @@ public:
     std::vector<Summary> summaries(std::size_t recent) const;
     // In one transaction. Without `deleteMessages` a conversation only leaves the list (its
     // messages stay, and a new message brings it back); with it, its messages and their files go
-    // too, and the service handing one of them over again does not bring it back.
+    // too, and the service handing one of them over again does not bring it back (within
+    // kDeletedKeptFor; what is left of messages deleted longer ago is forgotten then).
     bool removeConversations(const std::vector<std::string>& chatters, bool deleteMessages);
+
+    // Where the store stands in the arrival of messages: Arrival::before.
+    std::int64_t mark() const;
 
     // Where the reading of the service's archive got to: none until a first login set it (a
     // new store, or one an earlier version wrote). Set in one durable commit; false when it

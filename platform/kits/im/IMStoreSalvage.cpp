@@ -308,9 +308,10 @@ private:
 
 // A row of the messages table: seq (its row id; the column itself is stored as NULL), id,
 // chatter, chat_type, sender, receiver, group_sender, time, is_read, state, encrypted, bodies,
-// ext (text or NULL) and, in a row written since digests were kept, digest (text or NULL).
+// ext (text or NULL) and, in a row written since digests were kept, digest (text or NULL), and
+// since archive ids were kept, archive_id (text or NULL).
 std::optional<SalvagedStore::Message> asMessage(std::int64_t rowid, std::vector<Field>& f) {
-    if ((f.size() != 13 && f.size() != 14) || !std::holds_alternative<std::monostate>(f[0])) {
+    if (f.size() < 13 || f.size() > 15 || !std::holds_alternative<std::monostate>(f[0])) {
         return std::nullopt;
     }
     for (const int column : {1, 2, 4, 5, 6, 11}) {
@@ -338,7 +339,8 @@ std::optional<SalvagedStore::Message> asMessage(std::int64_t rowid, std::vector<
     m.encrypted = number(f[10]);
     m.bodies = std::move(std::get<std::string>(f[11]));
     if (isText(f[12])) m.ext = std::move(std::get<std::string>(f[12]));
-    if (f.size() == 14 && isText(f[13])) m.digest = std::move(std::get<std::string>(f[13]));
+    if (f.size() >= 14 && isText(f[13])) m.digest = std::move(std::get<std::string>(f[13]));
+    if (f.size() == 15 && isText(f[14])) m.archiveId = std::move(std::get<std::string>(f[14]));
     if (m.id.empty() || m.chatter.empty()) return std::nullopt;
     return m;
 }

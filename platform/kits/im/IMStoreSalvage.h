@@ -34,6 +34,9 @@ struct SalvagedStore {
         std::optional<std::string> ext;
         // None in a row stored before digests were kept.
         std::optional<std::string> digest;
+        // The service's archive id of a received message (none: it carried none, or its row
+        // was stored before archive ids were kept).
+        std::optional<std::string> archiveId;
     };
     struct Conversation {
         std::string chatter;

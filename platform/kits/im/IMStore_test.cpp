@@ -27,6 +27,10 @@ namespace fs = std::filesystem;
 
 class IMStoreTest : public testing::SandboxTest {
 protected:
+    // The manual clock's time at the start, in milliseconds: messages of the last days.
+    static constexpr std::int64_t kNow =
+        static_cast<std::int64_t>(sys::ManualClock::kDefaultStart) * 1000;
+
     fs::path folder() const { return sandbox() / "store"; }
     fs::path databaseFile() const { return folder() / sys::IMStore::kDatabaseName; }
 
@@ -226,9 +230,10 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore
         sys::Data bytes;
         int atLeastKept;
     };
-    // One page in the middle of the file, whichever table or index it belongs to.
+    // One page of the messages' rows in the middle of the file (the 16th: the tables' and
+    // indexes' first pages come before).
     sys::Data overwritten = good;
-    std::fill(overwritten.begin() + 12 * 4096, overwritten.begin() + 13 * 4096, 0xAB);
+    std::fill(overwritten.begin() + 15 * 4096, overwritten.begin() + 16 * 4096, 0xAB);
     const Case cases[] = {
         {"not a database", sys::Data(3000, 0x5A), 0},
         {"one page overwritten", overwritten, kStored - 4096 / 200},
@@ -1061,7 +1066,8 @@ TEST_F(IMStoreTest, AMessageBroughtAgainLeavesARemovedConversationOutAndANewOneB
     };
     const auto received = [this] {
         sys::IMStore store(folder());
-        ASSERT_EQ(store.addMessage(*text("1", "bob", 5'000, "kept")), sys::IMStore::Insert::Added);
+        ASSERT_EQ(store.addMessage(*text("1", "bob", kNow + 5'000, "kept")),
+                  sys::IMStore::Insert::Added);
     };
     const auto removed = [this](bool withMessages) {
         sys::IMStore store(folder());
@@ -1101,19 +1107,213 @@ TEST_F(IMStoreTest, AMessageBroughtAgainLeavesARemovedConversationOutAndANewOneB
         ASSERT_FALSE(HasFatalFailure());
         Aside aside;
         sys::IMStore store(folder(), aside.runner());
-        EXPECT_EQ(store.addMessage(*text("1", "bob", 5'000, "kept")), c.again);
+        EXPECT_EQ(store.addMessage(*text("1", "bob", kNow + 5'000, "kept")), c.again);
         EXPECT_EQ(bob(store), c.listedAfterAgain);
-        EXPECT_NE(store.addMessage(*text("1", "bob", 6'000, "another")),
+        EXPECT_NE(store.addMessage(*text("1", "bob", kNow + 6'000, "another")),
                   sys::IMStore::Insert::Added);
         EXPECT_EQ(bob(store), c.listedAfterAgain);
         EXPECT_EQ(store.totalUnreadCount(), c.listedAfterAgain ? 1 : 0);
 
-        EXPECT_EQ(store.addMessage(*text("2", "bob", 7'000, "new")), sys::IMStore::Insert::Added);
+        EXPECT_EQ(store.addMessage(*text("2", "bob", kNow + 7'000, "new")),
+                  sys::IMStore::Insert::Added);
         EXPECT_TRUE(bob(store));
         EXPECT_EQ(store.totalUnreadCount(), c.unreadAfterNew);
         EXPECT_EQ(store.messageCount("bob"), c.storedAfterNew);
         aside.run();
         EXPECT_EQ(store.messageCount("bob"), c.storedAfterNew) << "after the salvage";
+    }
+}
+
+// The store the earlier version wrote (of this schema version): messages without the archive's
+// ids, what is left of a deleted message without its archive id or time, and its archive
+// position. `digest` is the deleted message's.
+std::string earlierStore(const std::string& deletedDigest) {
+    return R"sql(
+        CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
+                                   removed INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, chatter TEXT NOT NULL,
+            chat_type INTEGER NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL,
+            group_sender TEXT NOT NULL, time INTEGER NOT NULL, is_read INTEGER NOT NULL,
+            state INTEGER NOT NULL, encrypted INTEGER NOT NULL, bodies TEXT NOT NULL, ext TEXT,
+            digest TEXT, UNIQUE(chatter, sender, id));
+        CREATE INDEX messages_by_time ON messages(chatter, time);
+        CREATE INDEX messages_unread ON messages(chatter) WHERE is_read = 0;
+        CREATE INDEX messages_delivering ON messages(seq) WHERE state = 1;
+        CREATE TABLE salvages(aside TEXT PRIMARY KEY, kept INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE archive_position(only INTEGER PRIMARY KEY CHECK(only = 1),
+                                      after TEXT NOT NULL, since INTEGER NOT NULL);
+        CREATE TABLE deleted_messages(chatter TEXT NOT NULL, sender TEXT NOT NULL,
+            id TEXT NOT NULL, digest TEXT, PRIMARY KEY(chatter, sender, id)) WITHOUT ROWID;
+        INSERT INTO conversations VALUES('carol', 0, 0);
+        INSERT INTO messages VALUES(1, 'c1', 'carol', 0, 'carol', 'me', '', 5, 0, 2, 0,
+                                    '[{"type":1,"text":"kept"}]', NULL, NULL);
+        INSERT INTO archive_position VALUES(1, 'A3', 1700000000000);
+        INSERT INTO deleted_messages VALUES('bob', 'bob', '1', ')sql" +
+           deletedDigest + R"sql(');
+        PRAGMA user_version=3;)sql";
+}
+
+// Whatever brings a message of a deleted conversation again (the archive read again, the batch
+// handed over again, a sender's resend) meets what is left of it, in whatever state the store
+// is: deleted here, deleted after the store was damaged and salvaged, deleted by the earlier
+// version. A message that carries the archive's id is known by it: the same id is the deleted
+// message, another is a new one, whatever its id and text (a plain client starts its ids again);
+// without it, the content decides as before.
+TEST_F(IMStoreTest, AMessageOfADeletedConversationIsKnownByItsArchiveId) {
+    using Insert = sys::IMStore::Insert;
+    const auto deleted = [this](bool damaged) {
+        {
+            sys::IMStore store(folder());
+            std::vector<sys::IMStore::Arrival> arrival{{text("1", "bob", kNow, "ok"), false, "A1"}};
+            ASSERT_EQ(store.addReceived(arrival, std::nullopt, {}),
+                      std::vector<Insert>{Insert::Added});
+        }
+        Aside aside;
+        sys::IMStore store(folder(), aside.runner());
+        if (damaged) {
+            store.close();
+            sys::Data bytes = *sys::readFile(databaseFile());
+            std::fill(bytes.begin(), bytes.begin() + 16, 0x5A);
+            ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), bytes));
+            sys::IMStore salvaged(folder(), aside.runner());
+            aside.run();
+            ASSERT_EQ(salvaged.messageCount("bob"), 1);
+            ASSERT_TRUE(salvaged.removeConversations({"bob"}, true));
+            return;
+        }
+        ASSERT_TRUE(store.removeConversations({"bob"}, true));
+    };
+    struct Again {
+        const char* text;
+        const char* archiveId;
+        Insert expected;
+    };
+    struct Case {
+        const char* state;
+        std::function<void()> prepare;
+        std::vector<Again> again;
+    };
+    const Case cases[] = {
+        {"deleted",
+         [&] { deleted(false); },
+         {{"ok", "A1", Insert::Duplicate},
+          {"ok", "", Insert::Duplicate},
+          {"ok", "A9", Insert::Added}}},
+        {"deleted after a salvage",
+         [&] { deleted(true); },
+         {{"ok", "A1", Insert::Duplicate}, {"ok", "A9", Insert::Added}}},
+        {"deleted by the earlier version",
+         [&] {
+             writeEarlierStore(
+                 databaseFile(),
+                 earlierStore(sys::IMStore::contentDigest(*text("1", "bob", 0, "ok"))).c_str());
+         },
+         {{"ok", "A1", Insert::Duplicate},
+          {"else", "", Insert::Clash},
+          {"ok", "", Insert::Duplicate}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        fs::remove_all(folder());
+        c.prepare();
+        ASSERT_FALSE(HasFatalFailure());
+        sys::IMStore store(folder());
+        for (const Again& again : c.again) {
+            SCOPED_TRACE(std::string(again.text) + " " + again.archiveId);
+            std::vector<sys::IMStore::Arrival> arrival{
+                {text("1", "bob", kNow + 1'000, again.text), false, again.archiveId}};
+            EXPECT_EQ(store.addReceived(arrival, std::nullopt, {}),
+                      std::vector<Insert>{again.expected});
+        }
+    }
+}
+
+// A store the earlier version wrote opens and gains the archive's ids: its messages, its position
+// and what is left of its deleted messages stay; what it receives now is kept with its archive id.
+// What is left of a deleted message goes once the archive can no longer hand it over again (the
+// position, or a new store's first reading, is more than kDeletedKeptFor past it), also what the
+// earlier version left, counted from the store's first opening: the table does not grow for good.
+TEST_F(IMStoreTest, WhatIsLeftOfDeletedMessagesGoesOnceTheArchiveCannotBringThemAgain) {
+    using Insert = sys::IMStore::Insert;
+    writeEarlierStore(
+        databaseFile(),
+        earlierStore(sys::IMStore::contentDigest(*text("1", "bob", 0, "ok"))).c_str());
+    ASSERT_FALSE(HasFatalFailure());
+    const auto left = [this] {
+        sqlite3* db = nullptr;
+        int count = -1;
+        if (sqlite3_open(databaseFile().c_str(), &db) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "SELECT count(*) FROM deleted_messages",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<int*>(out) = std::atoi(values[0]);
+                    return 0;
+                },
+                &count, nullptr);
+        }
+        sqlite3_close(db);
+        return count;
+    };
+    {
+        sys::IMStore store(folder());
+        EXPECT_EQ(store.archivePosition(), (sys::IMArchivePosition{"A3", kNow}));
+        EXPECT_EQ(store.messageCount("carol"), 1);
+        std::vector<sys::IMStore::Arrival> arrivals{{text("d1", "dave", kNow, "hi"), false, "A4"}};
+        ASSERT_EQ(store.addReceived(arrivals, sys::IMArchivePosition{"A4", kNow}, {}),
+                  std::vector<Insert>{Insert::Added});
+        ASSERT_TRUE(store.removeConversations({"dave"}, true));
+        EXPECT_EQ(left(), 2);
+        std::vector<sys::IMStore::Arrival> again{{text("d1", "dave", kNow, "hi"), false, "A4"}};
+        EXPECT_EQ(store.addReceived(again, std::nullopt, {}),
+                  std::vector<Insert>{Insert::Duplicate});
+    }
+    // Days later the archive cannot bring them again: the next deletion forgets them.
+    clock().advance(sys::IMStore::kDeletedKeptFor + 3600);
+    const std::int64_t later =
+        kNow + static_cast<std::int64_t>((sys::IMStore::kDeletedKeptFor + 3600) * 1000);
+    sys::IMStore store(folder());
+    std::vector<sys::IMStore::Arrival> news{{text("e1", "erin", later, "new"), false, "A5"}};
+    ASSERT_EQ(store.addReceived(news, sys::IMArchivePosition{"A5", later}, {}),
+              std::vector<Insert>{Insert::Added});
+    ASSERT_TRUE(store.removeConversations({"erin"}, true));
+    EXPECT_EQ(left(), 1) << "the last deleted alone";
+    std::vector<sys::IMStore::Arrival> plain{{text("1", "bob", later, "ok"), false, ""}};
+    EXPECT_EQ(store.addReceived(plain, std::nullopt, {}), std::vector<Insert>{Insert::Added});
+}
+
+// Within a second the server stamped, messages are listed as the server took them, though they
+// arrive in another order: what a reading of the archive brings from before the login's batch
+// goes before what the login stored since (the batch, a live message), and one a later reading
+// brings goes next to the stored messages it came beside.
+TEST_F(IMStoreTest, WithinAStampedSecondMessagesAreListedAsTheServerTookThem) {
+    sys::IMStore store(folder());
+    const std::int64_t second = kNow;
+    const auto stamped = [&](const std::string& id) {
+        return sys::IMStore::Arrival{text(id, "bob", second), true, "A-" + id};
+    };
+    const auto add = [&](std::vector<sys::IMStore::Arrival> arrivals) {
+        for (const auto& result : store.addReceived(arrivals, std::nullopt, {})) {
+            EXPECT_NE(result, sys::IMStore::Insert::Failed);
+        }
+    };
+    std::vector<sys::IMStore::Arrival> earlier{stamped("e1")};
+    add(earlier);
+    // A login: its batch, then a live message, then its reading up to the batch.
+    const std::int64_t login = store.mark();
+    add({stamped("b1"), stamped("b2")});
+    add({{text("l1", "bob", second + 300), false, "A-l1"}});
+    auto r1 = stamped("r1");
+    auto r2 = stamped("r2");
+    r1.before = r2.before = login;
+    add({r1, r2});
+    EXPECT_EQ(ids(store.messagesBefore("bob", second + 1000, 20)),
+              (std::vector<std::string>{"e1", "r1", "r2", "b1", "b2", "l1"}));
+    // A later reading: x came before b1, y after it.
+    add({stamped("x"), stamped("b1"), stamped("y")});
+    EXPECT_EQ(ids(store.messagesBefore("bob", second + 1000, 20)),
+              (std::vector<std::string>{"e1", "r1", "r2", "x", "b1", "b2", "l1", "y"}));
+    for (const auto& m : store.messagesBefore("bob", second + 1000, 20)) {
+        EXPECT_GE(m->timestamp(), second) << "in its second still";
     }
 }
 

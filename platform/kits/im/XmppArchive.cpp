@@ -28,20 +28,6 @@ std::int64_t stampOf(const XmppElement* element, std::string_view attribute) {
 
 }  // namespace
 
-XmppElement XmppArchive::endQuery(const std::string& id) {
-    XmppElement iq("iq");
-    iq.setAttribute("type", "get").setAttribute("id", id);
-    iq.addChild(XmppElement("metadata", kNamespace));
-    return iq;
-}
-
-std::optional<IMArchivePosition> XmppArchive::endOf(const XmppElement& answer) {
-    const XmppElement* metadata = answer.child("metadata", kNamespace);
-    const XmppElement* end = metadata ? metadata->child("end", kNamespace) : nullptr;
-    if (!end || end->attribute("id").empty()) return std::nullopt;
-    return IMArchivePosition{std::string(end->attribute("id")), stampOf(end, "timestamp")};
-}
-
 XmppElement XmppArchive::pageQuery(const std::string& id, const IMArchivePosition& from,
                                    const std::string& until) {
     XmppElement query("query", kNamespace);

@@ -18,12 +18,6 @@ public:
     // The messages a page asks for (a prosody gives 50 at most unless told otherwise).
     static constexpr int kPageSize = 50;
 
-    // Asks where the archive ends.
-    static XmppElement endQuery(const std::string& id);
-    // The archive's newest message, as the answer to endQuery names it; none when the answer
-    // names none (an empty archive).
-    static std::optional<IMArchivePosition> endOf(const XmppElement& answer);
-
     // Asks for the page of messages that follows `from`, and come before the one the archive
     // calls `until` (none: to the end; a server without XEP-0313's extended queries ignores
     // the bound, and the reader stops there itself); its results carry `id` as their query's.

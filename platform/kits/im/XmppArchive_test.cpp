@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -99,6 +100,8 @@ std::size_t linesWith(const std::string& output, std::string_view key) {
 // A phone in this process: its client, and the texts it heard of, as they came.
 struct Phone : sys::IMChatDelegate {
     std::unique_ptr<sys::IMClient> client;
+    // The client's own.
+    sys::XmppTransport* transport = nullptr;
     std::vector<std::string> live;
     std::vector<std::string> kept;
     std::size_t sent = 0;
@@ -121,7 +124,9 @@ std::shared_ptr<Phone> phoneOn(int port, const std::string& domain) {
     sys::XmppTransport::Settings settings;
     settings.port = port;
     settings.domain = domain;
-    p->client = std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings));
+    auto transport = std::make_unique<sys::XmppTransport>(settings);
+    p->transport = transport.get();
+    p->client = std::make_unique<sys::IMClient>(std::move(transport));
     p->client->addDelegate(p);
     return p;
 }
@@ -137,11 +142,11 @@ protected:
     }
 
     // A phone of `account` in a process of its own (see im_test_peer), with its files in
-    // `home`; started, not waited for.
+    // `home`, reaching the server on `port` (0: the server's own); started, not waited for.
     std::unique_ptr<testing::ChildProcess> peer(const std::string& account, const fs::path& home,
-                                                std::vector<std::string> mode) {
+                                                std::vector<std::string> mode, int port = 0) {
         std::vector<std::string> args{
-            IM_TEST_PEER,         "--port",          std::to_string(server.port()),
+            IM_TEST_PEER,         "--port",          std::to_string(port ? port : server.port()),
             "--domain",           server.domain(),   "--file-host",
             "http://127.0.0.1:9", "--account",       account,
             "--password",         secretOf(account), "--home",
@@ -195,9 +200,14 @@ protected:
 
     void logoff(Phone& phone) {
         phone.client->logoff(false);
-        // The server sees the session go before anything is sent to the account.
+        // The server has seen the session go (it answered the stream's end) before anything
+        // is sent to the account.
         ASSERT_TRUE(loop().runUntil(
-            [&] { return !phone.client->isConnected() && !phone.client->isLoggedIn(); }, kWait));
+            [&] {
+                return !phone.client->isConnected() && !phone.client->isLoggedIn() &&
+                       !phone.transport->isClosing();
+            },
+            kWait));
     }
 
     // Alice's texts to `to`, once the server has taken them; their ids.
@@ -285,38 +295,126 @@ TEST_F(XmppArchiveTest, AReceiverKilledWhileStoringMoreThanTheServersQueueLosesN
     EXPECT_EQ(textsIn(bobStore, "alice"), expected) << "each message once, in order";
 }
 
-// A phone that logs off tells the server what it kept, though the server never asked: what it
-// still counted as unacknowledged went back to its offline store, and the account's next
-// login, on another phone, took as new what this one already had.
+// A new install's receiver is killed at its first logins: twice with the batch handed over and
+// nothing of it stored, then while it stores it, then as its login completes (its reading of the
+// archive under way). More waited than the server's stream-management queue holds (prosody's
+// default, 500 stanzas), so after the first kill the first 100 are in the archive alone, and
+// later logins' batches start further on. Then it stays, and has every message that waited once,
+// in the order sent.
+TEST_F(XmppArchiveTest, ANewInstallKilledAtItsFirstLoginsLosesNothingThatWaited) {
+    constexpr int kWaiting = 600;
+    const std::vector<std::string> sent = aliceSends(kWaiting);
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(kWaiting));
+    // The receiver's processes have the files of this one's phone.
+    const fs::path bobStore = storeOf(sandbox(), "bob");
+    ASSERT_EQ(bobStore, sys::Paths::library() / "IMStore" / "bob");
+    const fs::path commits = bobStore / (std::string(sys::IMStore::kDatabaseName) + "-wal");
+    const auto killed = [](testing::ChildProcess& bob) {
+        bob.signal(SIGKILL);
+        ASSERT_EQ(bob.wait(), 128 + SIGKILL);
+    };
+
+    // The batch reaches a receiver that reads none of it: the server hands it over (its last
+    // message on the wire) and the receiver dies.
+    testing::RecordingProxy road(server.port());
+    for (int kill = 1; kill <= 2; ++kill) {
+        SCOPED_TRACE(kill);
+        road.clear();
+        road.holdServerOnceClientSends("<presence");
+        auto bob = peer("bob", sandbox(), {"--mode", "receive"}, road.port());
+        ASSERT_TRUE(loop().runUntil(
+            [&] {
+                return road.holds() &&
+                       road.fromServer().find("<body>n599</body>") != std::string::npos;
+            },
+            kWait))
+            << bob->output();
+        killed(*bob);
+        EXPECT_EQ(countIn(bobStore, "alice"), 0);
+    }
+    // Killed once its store has taken some of the batch.
+    {
+        auto bob = peer("bob", sandbox(), {"--mode", "receive"});
+        ASSERT_TRUE(loop().runUntil([&] { return fs::exists(commits); }, kWait)) << bob->output();
+        ASSERT_TRUE(loop().runUntil([&] { return countIn(bobStore, "alice") >= 20; }, kWait))
+            << bob->output();
+        killed(*bob);
+    }
+    // Killed as its login completes, the batch stored.
+    {
+        auto bob = peer("bob", sandbox(), {"--mode", "receive"});
+        ASSERT_TRUE(bob->waitForOutput(
+            [](const std::string& out) { return out.find(R"("ready":true)") != std::string::npos; },
+            std::chrono::seconds(static_cast<int>(kWait))))
+            << bob->output();
+        killed(*bob);
+    }
+
+    // Then it stays until its reading of the archive has ended.
+    auto bob = phone();
+    login(*bob, "bob");
+    ASSERT_TRUE(loop().runUntil([&] { return !bob->transport->awaitsServer(); }, kWait));
+    EXPECT_EQ(textsIn(bobStore, "alice"), numbered("n", kWaiting)) << "each message once, in order";
+}
+
+// A session that ends tells the server what it kept, though the server never asked: what it
+// still counted as unacknowledged went back to its offline store (a session that asked its
+// archive nothing has that happen), and the account's next login, on another phone, took as new
+// what this one already had. Both sessions here read no archive: each takes what it is handed,
+// acknowledging it as kept.
 TEST_F(XmppArchiveTest, APhoneThatLogsOffLeavesTheServerNothingItKeptToHandOverAgain) {
+    struct Taker : sys::IMTransport::Listener {
+        sys::XmppTransport transport;
+        std::vector<std::string> ids;
+        explicit Taker(const sys::XmppTransport::Settings& settings) : transport(settings) {
+            transport.setListener(this);
+        }
+        void transportDidReceive(std::vector<sys::IMPacket> packets, bool) override {
+            for (const auto& packet : packets) {
+                ids.push_back(packet.id);
+                transport.acknowledge(packet.receipt);
+            }
+        }
+        void transportDidLoseConnection(const sys::Error&) override {}
+        void transportDidReconnect(std::optional<sys::Error>) override {}
+    };
+    sys::XmppTransport::Settings settings;
+    settings.port = server.port();
+    settings.domain = server.domain();
+    const auto logIn = [&](Taker& taker) {
+        std::optional<std::optional<sys::Error>> answer;
+        taker.transport.login("bob", secretOf("bob"),
+                              [&](std::optional<sys::Error> e) { answer = e; });
+        return loop().runUntil([&] { return answer.has_value(); }, kWait) &&
+               *answer == std::nullopt;
+    };
     server.askForAcknowledgementsAfter(100);
     auto alice = phone();
     login(*alice, "alice");
-    auto bob = phone();
-    login(*bob, "bob");
+    Taker bob(settings);
+    ASSERT_TRUE(logIn(bob));
     const std::vector<std::string> ids = send(*alice, "bob", {"k1", "k2"});
-    ASSERT_TRUE(loop().runUntil([&] { return bob->live.size() == 2; }, kWait));
-    logoff(*bob);
+    ASSERT_TRUE(loop().runUntil([&] { return bob.ids.size() == 2; }, kWait));
+    bob.transport.logout();
+    // The server has seen the session go (it answered the stream's end).
+    ASSERT_TRUE(loop().runUntil([&] { return !bob.transport.isClosing(); }, kWait));
 
-    auto other = peer("bob", sandbox() / "bob-other", {"--mode", "receive"});
-    ASSERT_TRUE(other->waitForOutput(
-        [](const std::string& out) { return out.find(R"("ready":true)") != std::string::npos; },
-        std::chrono::seconds(static_cast<int>(kWait))))
-        << other->output();
-    other->closeInput();
-    EXPECT_EQ(other->wait(), 0);
+    Taker other(settings);
+    ASSERT_TRUE(logIn(other));
     for (const std::string& id : ids) {
-        EXPECT_EQ(other->output().find(R"({"got":")" + id + R"("})"), std::string::npos)
-            << other->output();
+        EXPECT_EQ(std::ranges::count(other.ids, id), 0) << id;
     }
+    other.transport.shutdown();
+    bob.transport.shutdown();
 }
 
 // A new store (a new install, or a phone of an earlier version) takes what the server kept for
-// the account as new, not the account's history from other phones. Later logins read on in the
+// the account, and what its archive holds of the last days (the account's history from other
+// phones among it), once each, in the order the server took them. Later logins read on in the
 // archive from where the last one left off: what the server handed to another of the account's
 // phones meanwhile comes too, and when the archive no longer holds the message the store
 // got to, from that message's time.
-TEST_F(XmppArchiveTest, ANewStoreStartsAtWhatWaitedAndLaterLoginsReadOnWhereTheLastLeftOff) {
+TEST_F(XmppArchiveTest, ANewStoreCatchesUpOnTheLastDaysAndLaterLoginsReadOnWhereTheLastLeftOff) {
     auto alice = phone();
     login(*alice, "alice");
     takenByBobsOtherPhone(*alice, {"h1", "h2"});
@@ -325,16 +423,18 @@ TEST_F(XmppArchiveTest, ANewStoreStartsAtWhatWaitedAndLaterLoginsReadOnWhereTheL
     const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
     auto bob = phone();
     login(*bob, "bob");
-    EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"w1", "w2"}));
-    EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2"}));
+    EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2"})) << "the batch, at the login";
+    ASSERT_TRUE(loop().runUntil([&] { return bob->kept.size() == 4; }, kWait));
+    EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"h1", "h2", "w1", "w2"}));
+    EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2", "h1", "h2"}));
 
     // What the batch did not bring is read once the login is complete.
     logoff(*bob);
     takenByBobsOtherPhone(*alice, {"t1"});
     login(*bob, "bob");
-    ASSERT_TRUE(loop().runUntil([&] { return bob->kept.size() == 3; }, kWait));
-    EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"w1", "w2", "t1"}));
-    EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2", "t1"}));
+    ASSERT_TRUE(loop().runUntil([&] { return bob->kept.size() == 5; }, kWait));
+    EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"h1", "h2", "w1", "w2", "t1"}));
+    EXPECT_EQ(bob->kept.back(), "t1");
 
     // The message it got to has gone from the archive (as after the archive's time to keep it).
     logoff(*bob);
@@ -349,7 +449,7 @@ TEST_F(XmppArchiveTest, ANewStoreStartsAtWhatWaitedAndLaterLoginsReadOnWhereTheL
     ASSERT_TRUE(loop().runUntil(
         [&] { return std::count(bob->kept.begin(), bob->kept.end(), "t2") == 1; }, kWait));
     const std::vector<std::string> texts = textsIn(bobStore, "alice");
-    for (const char* text : {"w1", "w2", "t1", "t2"}) {
+    for (const char* text : {"h1", "h2", "w1", "w2", "t1", "t2"}) {
         EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << text;
     }
     EXPECT_EQ(texts.back(), "t2");
@@ -436,34 +536,31 @@ TEST_F(XmppArchiveTest, ALoginReadsOnlyWhatTheLastSessionMissed) {
     EXPECT_EQ(crossings(fromServer, "o2"), 1u);
 }
 
-// A server gives a broken session's unacknowledged messages back to its offline store only while
-// the session has asked its archive nothing. So a store that has read nothing yet keeps where it
-// starts (a second before the first message kept for it) as that message arrives, before any
-// question to the archive leaves: an app that ends before the batch is stored reads from there,
-// and what the server dropped for the archive's sake is still read. Once the batch is stored its
-// last message is where the next login reads on, and nothing of it crosses again from the
-// archive.
+// A store that has read nothing yet (a new install, or a store of an earlier version) keeps where
+// it starts before its presence leaves, so that no end of the app after that loses what waited:
+// a week back. The first message kept for the account, older than that, moves the start to a
+// second before it before any question to the archive leaves (a server gives a broken session's
+// unacknowledged messages back to its offline store only while the session has asked its archive
+// nothing). The reading then goes from there up to the batch and on after it, and the next login
+// reads on from the batch's last message.
 class XmppArchiveStartTest : public testing::SandboxTest {};
 
-TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArchive) {
+TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItsPresenceLeaves) {
     struct Listener : sys::IMTransport::Listener {
         testing::FakeXmppServer* server = nullptr;
         std::vector<sys::IMArchivePosition> starts;
-        // What the server had been asked of the archive when the first start was kept.
-        std::string askedBefore;
+        // What the server had been sent when each start was kept.
+        std::vector<std::string> sentBefore;
         std::vector<std::string> kept;
         void transportDidReceive(std::vector<sys::IMPacket>, bool) override {}
         void transportDidReceiveKept(std::vector<sys::IMPacket> packets) override {
-            for (const auto& packet : packets) {
-                kept.push_back(packet.id);
-                if (packet.archiveReached) starts.push_back(*packet.archiveReached);
-            }
+            for (const auto& packet : packets) kept.push_back(packet.id);
         }
         void transportDidLoseConnection(const sys::Error&) override {}
         void transportDidReconnect(std::optional<sys::Error>) override {}
         ArchiveStart transportArchiveStart() override { return {true, std::nullopt}; }
         void transportDidReachArchive(sys::IMArchivePosition reached) override {
-            if (starts.empty()) askedBefore = server->received();
+            sentBefore.push_back(server->received());
             starts.push_back(reached);
         }
     };
@@ -479,23 +576,28 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
     settings.port = server.port();
     sys::XmppTransport transport(settings);
     transport.setListener(&listener);
+    const std::int64_t now = sys::IMTransport::nowMilliseconds();
     std::optional<std::optional<sys::Error>> answer;
     transport.login("bob", "secret", [&](std::optional<sys::Error> e) { answer = e; });
     ASSERT_TRUE(loop().runUntil([&] { return answer.has_value(); }, kWait));
     ASSERT_EQ(*answer, std::nullopt);
-    ASSERT_TRUE(loop().runUntil([&] { return listener.starts.size() >= 2; }, kWait));
-
-    EXPECT_EQ(listener.starts.front(), (sys::IMArchivePosition{"", 999'999'999'000}));
-    EXPECT_EQ(listener.askedBefore.find("queryid"), std::string::npos) << listener.askedBefore;
-    EXPECT_EQ(listener.kept, std::vector<std::string>{"m1"});
-    // The batch is the start of what is new: the archive is read on only after its last
-    // message, and the next login reads on from there.
-    EXPECT_EQ(listener.starts.back(), (sys::IMArchivePosition{"A7", 1'000'000'000'000}));
     ASSERT_TRUE(loop().runUntil(
-        [&] { return server.received().find("<after>A7</after>") != std::string::npos; }, kWait))
-        << server.received();
+        [&] { return !listener.starts.empty() && listener.starts.back().after == "A7"; }, kWait));
+
+    ASSERT_EQ(listener.starts.size(), 3u);
+    const auto week = static_cast<std::int64_t>(sys::XmppTransport::kFirstReadingSpan * 1000);
+    EXPECT_EQ(listener.starts[0], (sys::IMArchivePosition{"", now - week}));
+    EXPECT_EQ(listener.sentBefore[0].find("<presence"), std::string::npos)
+        << listener.sentBefore[0];
+    EXPECT_EQ(listener.starts[1], (sys::IMArchivePosition{"", 999'999'999'000}));
+    EXPECT_EQ(listener.sentBefore[1].find("queryid"), std::string::npos) << listener.sentBefore[1];
+    EXPECT_EQ(listener.kept, std::vector<std::string>{"m1"});
+    // The batch is read up to from that start, and on after its last message, where the next
+    // login reads on.
+    EXPECT_EQ(listener.starts[2], (sys::IMArchivePosition{"A7", 1'000'000'000'000}));
     const std::string asked = server.received();
-    EXPECT_EQ(asked.find("queryid"), asked.rfind("queryid")) << "one question" << asked;
+    EXPECT_NE(asked.find("<value>2001-09-09T01:46:39Z</value>"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("<after>A7</after>"), std::string::npos) << asked;
 }
 
 // A live message never waits behind the archive's pages: while the server holds its answer to
@@ -504,6 +606,46 @@ TEST_F(XmppArchiveStartTest, AStoreThatReadNothingKeepsAStartBeforeItAsksTheArch
 // comes, with the live message in it too, the reading ends with each message stored once.
 class XmppArchiveHeldPageTest : public testing::SandboxTest {
 protected:
+    // A text message from alice to `to`, its end left open.
+    static std::string message(const std::string& id, const std::string& to) {
+        return "<message type='chat' id='" + id + "' from='alice@localhost/phone' to='" + to +
+               "'><body>" + id + "</body>";
+    }
+    // A result of the held query: the message `id`, archived as `archiveId` at `stamp`.
+    static std::string result(const testing::FakeXmppServer::HeldQuery& held,
+                              const std::string& archiveId, const std::string& stamp,
+                              const std::string& id) {
+        return "<message to='bob@localhost/drapolix'><result xmlns='urn:xmpp:mam:2' queryid='" +
+               held.queryId + "' id='" + archiveId +
+               "'><forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='" +
+               stamp + "'/>" + message(id, "bob@localhost") + "</message></forwarded></result>" +
+               "</message>";
+    }
+    // The end of the held query's answer: the last page, its first and last ids.
+    static std::string complete(const testing::FakeXmppServer::HeldQuery& held,
+                                const std::string& first, const std::string& last) {
+        return "<iq type='result' id='" + held.iqId +
+               "'><fin xmlns='urn:xmpp:mam:2' complete='true'><set "
+               "xmlns='http://jabber.org/protocol/rsm'><first>" +
+               first + "</first><last>" + last + "</last></set></fin></iq>";
+    }
+    // The held query answered with an error of `type` and `condition`.
+    static std::string error(const testing::FakeXmppServer::HeldQuery& held, const char* type,
+                             const char* condition) {
+        return "<iq type='error' id='" + held.iqId + "'><error type='" + type + "'><" + condition +
+               " xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>";
+    }
+    // A message the server kept for the account, archived as `archiveId` at `stamp`.
+    static std::string kept(const std::string& id, const std::string& archiveId,
+                            const std::string& stamp) {
+        return message(id, "bob@localhost") +
+               "<stanza-id xmlns='urn:xmpp:sid:0' by='bob@localhost' id='" + archiveId +
+               "'/><delay xmlns='urn:xmpp:delay' from='localhost' stamp='" + stamp +
+               "'/></message>";
+    }
+    // The query ids asked so far.
+    std::size_t pagesAsked() const { return server.heldArchivePages().size(); }
+
     testing::FakeXmppServer server{"bob"};
 };
 
@@ -516,10 +658,6 @@ TEST_F(XmppArchiveHeldPageTest, ALiveMessageIsStoredAndToldWhileThePageIsHeld) {
     bob->client->asyncLogin("bob", "secret", sys::unbound([](const sys::Value&, auto) {}));
     ASSERT_TRUE(loop().runUntil([&] { return server.heldArchivePages().size() == 1; }, kWait));
 
-    const auto message = [](const std::string& id, const std::string& to) {
-        return "<message type='chat' id='" + id + "' from='alice@localhost/phone' to='" + to +
-               "'><body>" + id + "</body>";
-    };
     server.send(message("live", "bob@localhost/drapolix") +
                 "<stanza-id xmlns='urn:xmpp:sid:0' by='bob@localhost' id='A9'/></message>");
     ASSERT_TRUE(loop().runUntil([&] { return bob->live.size() == 1; }, kWait))
@@ -537,20 +675,10 @@ TEST_F(XmppArchiveHeldPageTest, ALiveMessageIsStoredAndToldWhileThePageIsHeld) {
 
     // The page: a message the last session missed, and the live one again.
     const testing::FakeXmppServer::HeldQuery held = server.heldArchivePages().front();
-    const auto result = [&](const std::string& archiveId, const std::string& stamp,
-                            const std::string& id) {
-        return "<message to='bob@localhost/drapolix'><result xmlns='urn:xmpp:mam:2' queryid='" +
-               held.queryId + "' id='" + archiveId +
-               "'><forwarded xmlns='urn:xmpp:forward:0'><delay xmlns='urn:xmpp:delay' stamp='" +
-               stamp + "'/>" + message(id, "bob@localhost") + "</message></forwarded></result>" +
-               "</message>";
-    };
-    server.send(result("A1", "2001-09-09T01:46:40Z", "missed") +
-                result("A9", sys::XmppArchive::stamp(sys::IMTransport::nowMilliseconds()), "live") +
-                "<iq type='result' id='" + held.iqId +
-                "'><fin xmlns='urn:xmpp:mam:2' complete='true'><set "
-                "xmlns='http://jabber.org/protocol/rsm'><first>A1</first><last>A9</last></set>"
-                "</fin></iq>");
+    server.send(
+        result(held, "A1", "2001-09-09T01:46:40Z", "missed") +
+        result(held, "A9", sys::XmppArchive::stamp(sys::IMTransport::nowMilliseconds()), "live") +
+        complete(held, "A1", "A9"));
     ASSERT_TRUE(loop().runUntil(
         [&] {
             const auto reached = sys::IMStore(bobStore).archivePosition();
@@ -561,6 +689,116 @@ TEST_F(XmppArchiveHeldPageTest, ALiveMessageIsStoredAndToldWhileThePageIsHeld) {
     EXPECT_EQ(bob->live, std::vector<std::string>{"live"});
     EXPECT_EQ(bob->kept, std::vector<std::string>{"missed"});
     EXPECT_EQ(bob->client->loadTotalUnreadMessagesCountFromDatabase(), 2);
+}
+
+// A page of the archive answered with an error (a server that is busy, one that refuses, one that
+// fails part way) is asked again a while later from where it got to, and the position never
+// passes a message not read: not to a live message that came meanwhile, and a reading up to the
+// login's batch does not go on after the batch. A page that keeps failing is left to the next
+// login, and what comes live until then does not move the position either.
+TEST_F(XmppArchiveHeldPageTest, AFailedPageIsAskedAgainAndThePositionNeverPassesWhatWasNotRead) {
+    const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
+    const sys::IMArchivePosition start{"A0", 1'000'000'000'000};
+    struct Case {
+        const char* answer;
+        // The page's answer, before its error (a result or none).
+        std::function<std::string(const testing::FakeXmppServer::HeldQuery&)> before;
+        const char* type;
+        const char* condition;
+        // Where the page got to before it failed.
+        std::string reached;
+    };
+    const auto nothing = [](const testing::FakeXmppServer::HeldQuery&) { return std::string(); };
+    const Case cases[] = {
+        {"busy", nothing, "wait", "resource-constraint", "A0"},
+        {"refused", nothing, "cancel", "service-unavailable", "A0"},
+        {"part way",
+         [](const testing::FakeXmppServer::HeldQuery& held) {
+             return result(held, "A1", "2001-09-09T01:46:40Z", "missed");
+         },
+         "cancel", "internal-server-error", "A1"},
+    };
+    for (const Case& c : cases) {
+        for (const bool withBatch : {false, true}) {
+            SCOPED_TRACE(std::string(c.answer) + (withBatch ? ", up to the batch" : ", live"));
+            fs::remove_all(bobStore);
+            ASSERT_TRUE(sys::IMStore(bobStore).setArchivePosition(start));
+            testing::FakeXmppServer fake("bob");
+            fake.holdArchivePages();
+            if (withBatch) {
+                fake.sendWhileLoggingIn(kept("batch", "A7", "2001-09-09T01:50:00Z"),
+                                        testing::FakeXmppServer::LoginMoment::AfterPresence);
+            }
+            auto bob = phoneOn(fake.port(), "localhost");
+            bob->client->asyncLogin("bob", "secret", sys::unbound([](const sys::Value&, auto) {}));
+            ASSERT_TRUE(
+                loop().runUntil([&] { return fake.heldArchivePages().size() == 1; }, kWait));
+            if (!withBatch) {
+                fake.send(message("live", "bob@localhost/drapolix") +
+                          "<stanza-id xmlns='urn:xmpp:sid:0' by='bob@localhost' id='A9'/>"
+                          "</message>");
+                ASSERT_TRUE(loop().runUntil([&] { return bob->live.size() == 1; }, kWait));
+            }
+            // Each try fails, the last one before the next login's.
+            for (int tried = 1; tried <= sys::XmppTransport::kArchiveTries; ++tried) {
+                const auto held = fake.heldArchivePages().back();
+                fake.send(c.before(held) + error(held, c.type, c.condition));
+                const auto afterTheBatch = [&] {
+                    return fake.received().find("<after>A7</after>") != std::string::npos;
+                };
+                ASSERT_TRUE(loop().runUntil(
+                    [&] { return !bob->transport->awaitsServer() || afterTheBatch(); }, kWait));
+                EXPECT_FALSE(afterTheBatch()) << "nothing after the batch before the rest is read";
+                EXPECT_EQ(sys::IMStore(bobStore).archivePosition()->after, c.reached);
+                if (tried == sys::XmppTransport::kArchiveTries) break;
+                clock().advance(sys::XmppTransport::kArchiveRetryDelay * (1 << (tried - 1)));
+                ASSERT_TRUE(loop().runUntil(
+                    [&] { return fake.heldArchivePages().size() == std::size_t(tried) + 1; },
+                    kWait))
+                    << fake.received();
+                // Asked again from where it got to.
+                const std::string asked = fake.received();
+                const std::size_t again = asked.rfind(fake.heldArchivePages().back().queryId);
+                ASSERT_NE(again, std::string::npos);
+                EXPECT_NE(asked.find("<after>" + c.reached + "</after>", again), std::string::npos)
+                    << asked.substr(again);
+            }
+            clock().advance(3600);
+            EXPECT_EQ(fake.heldArchivePages().size(),
+                      static_cast<std::size_t>(sys::XmppTransport::kArchiveTries));
+            // What comes live now moves the position no further.
+            fake.send(message("later", "bob@localhost/drapolix") +
+                      "<stanza-id xmlns='urn:xmpp:sid:0' by='bob@localhost' id='A10'/></message>");
+            ASSERT_TRUE(loop().runUntil([&] { return std::ranges::count(bob->live, "later") == 1; },
+                                        kWait));
+            EXPECT_EQ(sys::IMStore(bobStore).archivePosition()->after, c.reached);
+            bob->client->logoff(false);
+            ASSERT_TRUE(loop().runUntil([&] { return !bob->transport->isClosing(); }, kWait));
+        }
+    }
+}
+
+// What a reading up to the login's batch brings came to the server before the batch: it is listed
+// before the batch's messages, though the batch was stored first and the server dated both to the
+// same second.
+TEST_F(XmppArchiveHeldPageTest, WhatTheArchiveHadBeforeTheBatchIsListedBeforeIt) {
+    const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
+    ASSERT_TRUE(sys::IMStore(bobStore).setArchivePosition({"A0", 1'000'000'000'000}));
+    server.holdArchivePages();
+    const char* second = "2001-09-09T01:50:00Z";
+    server.sendWhileLoggingIn(kept("k1", "A7", second) + kept("k2", "A8", second),
+                              testing::FakeXmppServer::LoginMoment::AfterPresence);
+    auto bob = phoneOn(server.port(), "localhost");
+    bob->client->asyncLogin("bob", "secret", sys::unbound([](const sys::Value&, auto) {}));
+    ASSERT_TRUE(loop().runUntil([&] { return server.heldArchivePages().size() == 1; }, kWait));
+    ASSERT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"k1", "k2"}));
+
+    const auto held = server.heldArchivePages().front();
+    EXPECT_NE(server.received().find("A7"), std::string::npos) << "read up to the batch";
+    server.send(result(held, "A5", second, "r1") + result(held, "A6", second, "r2") +
+                complete(held, "A5", "A6"));
+    ASSERT_TRUE(loop().runUntil([&] { return server.heldArchivePages().size() == 2; }, kWait));
+    EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"r1", "r2", "k1", "k2"}));
 }
 
 // Anyone can send a message that looks like an archive's answer: only the account's own archive

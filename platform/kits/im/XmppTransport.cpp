@@ -11,6 +11,7 @@
 #include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMFileHost.h"
+#include "platform/kits/im/IMStore.h"
 #include "platform/kits/im/XmppArchive.h"
 #include "platform/kits/im/XmppPacketCodec.h"
 #include "platform/kits/im/XmppStream.h"
@@ -19,6 +20,10 @@ namespace sys {
 namespace {
 
 constexpr const char* kPingXmlns = "urn:xmpp:ping";
+
+// What is left of a deleted message outlasts any reading's reach back (a day for the phone's
+// clock being off), so a reading never brings one back.
+static_assert(IMStore::kDeletedKeptFor >= XmppTransport::kFirstReadingSpan + 24 * 3600);
 
 Error errorOf(XmppStream::Failure failure) {
     switch (failure) {
@@ -106,12 +111,9 @@ public:
     // whole at each login, logout and lost connection.
     struct ArchiveReading {
         IMTransport::Listener::ArchiveStart start;
-        // For a listener that has read nothing yet (see keepFirstKept): the end query, the
-        // archive's end it answered, and the start kept at the first kept message's arrival.
-        std::string endQuery;
-        bool endAnswered = false;
-        std::optional<IMArchivePosition> end;
-        std::optional<IMArchivePosition> keptStart;
+        // The start is a time only (a store's first start, see streamDidConnect): the first
+        // message kept for the account may move it earlier (keepFirstKept).
+        bool timeStart = false;
         // The archive's id of the first message the login's batch brought ("" none, or it
         // was not archived), and whether that first kept message came.
         std::string firstKeptId;
@@ -133,6 +135,14 @@ public:
         bool metUntil = false;
         bool brought = false;
         RunLoop::TaskId timeout = 0;
+        // The page under way was answered with an error this many times; the next try waits
+        // on the run loop's clock.
+        int failures = 0;
+        RunLoop::TaskId retry = 0;
+        // The reading stopped before its end (its page kept failing): nothing that came after
+        // the first message not read may be where the next login starts, so positions stay
+        // held for the rest of the session, and the next login reads on from the last page.
+        bool unfinished = false;
         // While the login or the reading is under way, the position of the newest message
         // that came (in the order the server sent them) waits: the reading may still bring
         // older ones. Told once the reading ends.
@@ -219,15 +229,26 @@ public:
         // LoginWindow); one command, so that nothing of this side comes between.
         presencePing = nextId("presence-");
         loginPing = nextId("login-");
+        const std::uint64_t s = session;
         archive.start =
             listener ? listener->transportArchiveStart() : IMTransport::Listener::ArchiveStart{};
-        std::vector<XmppElement> login;
-        // A listener that has read nothing yet starts where the archive ends before the
-        // presence, unless something was kept for the account (see keepFirstKept).
+        if (session != s) return;
+        // A listener that has read nothing yet (a new install, or a store of an earlier
+        // version) keeps where it starts before the presence leaves: the presence has the server
+        // hand over what waited, and when the app ends before that is stored, the server gives
+        // back to its offline store only the last of it (as far as its stream-management queue
+        // held it). The rest is in the archive alone, so the start is far enough back to hold
+        // every message that may have waited, whatever ends the first logins: the messages of
+        // the last kFirstReadingSpan come, the account's older history does not.
         if (archive.start.reads && !archive.start.position) {
-            archive.endQuery = nextId("archive-end-");
-            login.push_back(XmppArchive::endQuery(archive.endQuery));
+            const auto span = static_cast<std::int64_t>(kFirstReadingSpan * 1000);
+            archive.start.position = IMArchivePosition{
+                "", std::max<std::int64_t>(IMTransport::nowMilliseconds() - span, 1)};
+            if (listener) listener->transportDidReachArchive(*archive.start.position);
+            if (session != s) return;
         }
+        archive.timeStart = archive.start.position && archive.start.position->after.empty();
+        std::vector<XmppElement> login;
         login.push_back(ping(presencePing));
         login.push_back(XmppElement("presence"));
         login.push_back(ping(loginPing));
@@ -361,44 +382,33 @@ public:
     // anything has its unacknowledged messages left to the archive alone). So once the login
     // is complete the archive is read from the listener's position up to the first message of
     // the batch (the batch has the rest), or to its end when the batch brought none, a page at
-    // a time, each page handed over with the position it reaches. Messages cross once: what
-    // the batch brought is not read again, and the position follows every message that came
-    // (the server stamps its archive id on each), so the next login reads only what this one
-    // missed. Live messages go to the listener at once meanwhile.
+    // a time, each page handed over with the position it reaches; then on after the batch's
+    // last message. Messages cross once: what the batch brought is not read again, and the
+    // position follows every message that came (the server stamps its archive id on each), so
+    // the next login reads only what this one missed. Live messages go to the listener at
+    // once meanwhile.
     void readArchive() {
-        if (!archive.start.reads) return;
-        if (archive.start.position) {
-            archive.reading = true;
-            archive.until = archive.firstKeptId;
-            askPage(*archive.start.position);
-        } else if (!archive.endAnswered) {
-            Log::write("IM XMPP: the archive of " + account + " could not be read");
-        } else if (archive.lastKept) {
-            // A listener that has read nothing yet starts just before what was kept for the
-            // account (kept with the first of it): on after the batch.
-            archive.reading = true;
-            askPage(*archive.lastKept);
-        } else {
-            // Or at the archive's end as it stood before the presence.
-            finishReading();
-        }
+        if (!archive.start.reads || !archive.start.position) return;
+        archive.reading = true;
+        archive.until = archive.firstKeptId;
+        askPage(*archive.start.position);
     }
 
     // The reading ended: the newest message that came meanwhile is where the next starts. A
-    // reading up to the batch goes on after the batch.
+    // reading up to the batch goes on after the batch. A reading that stopped before its end
+    // leaves the position where its last page got to.
     void finishReading() {
-        if (archive.reading && !archive.until.empty() && archive.lastKept) {
+        if (!archive.unfinished && archive.reading && !archive.until.empty() && archive.lastKept) {
             archive.until.clear();
             archive.metUntil = false;
             askPage(*archive.lastKept);
             return;
         }
         cancelTask(archive.timeout);
+        cancelTask(archive.retry);
         archive.reading = false;
         std::optional<IMArchivePosition> reached = std::exchange(archive.newest, std::nullopt);
-        if (!reached && !archive.start.position && !archive.keptStart) {
-            reached = archive.end.value_or(IMArchivePosition{});
-        }
+        if (archive.unfinished) reached.reset();
         const std::uint64_t s = session;
         if (reached && listener) listener->transportDidReachArchive(*reached);
         if (session != s) return;
@@ -408,28 +418,52 @@ public:
         }
     }
 
+    // The page under way was answered with an error (its messages up to `reached` handed
+    // over): asked again a while later, a few times; then the reading stops where it got to,
+    // and the next login asks from there.
+    void pageFailed(const IMArchivePosition& reached) {
+        if (++archive.failures < kArchiveTries) {
+            const double delay = kArchiveRetryDelay * (1 << (archive.failures - 1));
+            Log::write("IM XMPP: the archive of " + account +
+                       " could not be read; asked again in " +
+                       std::to_string(static_cast<int>(delay)) + " s");
+            cancelTask(archive.retry);
+            archive.retry = RunLoop::main().postAfter(
+                delay, unbound(guarded([this, reached, s = session] {
+                    archive.retry = 0;
+                    if (session == s && phase == Phase::Online && archive.reading) {
+                        askPage(reached);
+                    }
+                })));
+            return;
+        }
+        Log::write("IM XMPP: the archive of " + account +
+                   " could not be read; the next login reads on from where it got to");
+        archive.unfinished = true;
+        finishReading();
+    }
+
     void forgetArchive() {
         cancelTask(archive.timeout);
+        cancelTask(archive.retry);
         archive = {};
     }
 
-    // A login or the reading is under way: positions of what comes wait for its end.
-    bool holdsPositions() const { return phase == Phase::LoggingIn || archive.reading; }
+    // A login or the reading is under way, or the reading stopped before its end: positions
+    // of what comes wait (for the reading's end, or for the next login's).
+    bool holdsPositions() const {
+        return phase == Phase::LoggingIn || archive.reading || archive.unfinished;
+    }
 
     // Where a message that came stands in the archive: kept with it, or the newest held.
     void followArchive(const XmppElement& stanza, IMPacket& packet) {
-        if (!archive.start.reads) return;
-        const std::string id = XmppArchive::archiveIdOf(stanza, ownJid());
-        if (id.empty()) return;
-        const IMArchivePosition position{id, packet.timestamp};
+        packet.archiveId = XmppArchive::archiveIdOf(stanza, ownJid());
+        if (!archive.start.reads || packet.archiveId.empty()) return;
+        const IMArchivePosition position{packet.archiveId, packet.timestamp};
         const bool wasKept =
             phase == Phase::LoggingIn && window == LoginWindow::Kept && packet.stampedToTheSecond;
         if (wasKept) archive.lastKept = position;
-        // A listener that had read nothing starts just before the batch: nothing before a kept
-        // message is still to be read, so its position goes with it.
-        if (wasKept && !archive.start.position) {
-            packet.archiveReached = position;
-        } else if (holdsPositions()) {
+        if (holdsPositions()) {
             archive.newest = position;
         } else {
             packet.archiveReached = position;
@@ -438,22 +472,20 @@ public:
 
     std::string ownJid() const { return account + "@" + settings.domain; }
 
-    // A listener that has read nothing yet (a new store, or one of an earlier version) takes
-    // what was kept for the account as new, but not the account's history: it starts just
-    // before the first message kept, or after the archive's end as it stood before the
-    // presence when nothing was kept. The server gives a broken session's unacknowledged
-    // messages back to its offline store only while the session never asked the archive
-    // anything, and then only as far as its queue held them: so as soon as the first kept
-    // message arrives, before anything is asked, the listener keeps a start a second before it
-    // (the offline store and the archive stamp a message apart, in whole seconds), which holds
-    // should the app end before the batch is stored; the position then follows the batch.
+    // The first message the server kept for the account names where the batch starts in the
+    // archive. A start that is a time only (a store that had read nothing) moves to a second
+    // before that message when the message is older (the offline store and the archive stamp
+    // a message apart, in whole seconds): it comes before any question to the archive, since
+    // the server gives a broken session's unacknowledged messages back to its offline store
+    // only while the session has asked the archive nothing.
     void keepFirstKept(const XmppElement& stanza, const IMPacket& packet) {
         archive.keptSeen = true;
         archive.firstKeptId = XmppArchive::archiveIdOf(stanza, ownJid());
-        if (!archive.start.reads || archive.start.position) return;
-        archive.keptStart =
-            IMArchivePosition{"", std::max<std::int64_t>(packet.timestamp - 1000, 1)};
-        if (listener) listener->transportDidReachArchive(*archive.keptStart);
+        if (!archive.timeStart) return;
+        const std::int64_t before = packet.timestamp - 1000;
+        if (before <= 0 || before >= archive.start.position->since) return;
+        archive.start.position = IMArchivePosition{"", before};
+        if (listener) listener->transportDidReachArchive(*archive.start.position);
     }
 
     void askPage(const IMArchivePosition& from) {
@@ -513,6 +545,9 @@ public:
             return;
         }
         packet->receipt = stanza.receipt;
+        packet->archiveId = item->position.after;
+        // Read up to the login's batch, it came to the server before anything of the login.
+        packet->precedesLogin = !archive.until.empty();
         if (item->position.since > 0) {
             packet->timestamp = item->position.since;
             packet->stampedToTheSecond = true;
@@ -529,7 +564,6 @@ public:
             askPage({"", archive.from.since});
             return;
         }
-        if (failed) Log::write("IM XMPP: the archive of " + account + " could not be read");
         const IMArchivePosition reached = archive.last.value_or(archive.from);
         std::vector<IMPacket> packets = std::exchange(archive.page, {});
         const std::uint64_t s = session;
@@ -542,9 +576,14 @@ public:
             listener->transportDidReachArchive(reached);
             if (session != s || !archive.reading) return;
         }
+        if (failed) {
+            pageFailed(reached);
+            return;
+        }
+        archive.failures = 0;
         // A page that names no message, or none beyond where it started, is taken for the last.
         const XmppArchive::PageEnd end = XmppArchive::pageEndOf(answer);
-        if (failed || end.complete || archive.metUntil || !archive.last ||
+        if (end.complete || archive.metUntil || !archive.last ||
             reached.after == archive.from.after) {
             finishReading();
             return;
@@ -682,12 +721,6 @@ public:
         const std::string_view type = iq.attribute("type");
         if (type != "result" && type != "error") return;
         const std::string id(iq.attribute("id"));
-        if (phase == Phase::LoggingIn && !archive.endQuery.empty() && id == archive.endQuery) {
-            archive.endQuery.clear();
-            archive.endAnswered = type == "result";
-            if (archive.endAnswered) archive.end = XmppArchive::endOf(iq);
-            return;
-        }
         if (phase == Phase::LoggingIn && !presencePing.empty() && id == presencePing) {
             window = LoginWindow::Kept;
             return;

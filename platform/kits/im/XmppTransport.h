@@ -19,7 +19,10 @@ namespace sys {
 // message and on after its last, page by page: what a broken session's end left neither with the
 // listener nor in the server's offline store is there (see XmppStream). Every message carries
 // the archive's id of it into the listener's position, so a login reads only what the last
-// session missed; live messages reach the listener at once meanwhile.
+// session missed; live messages reach the listener at once meanwhile. A listener that has read
+// nothing yet keeps a start kFirstReadingSpan back before its presence leaves. A page answered
+// with an error is asked again; a reading that cannot end keeps every later position back, and
+// the next login reads on from its last page.
 //
 // A sent message counts as accepted once the server has handled it: a ping follows each
 // message, and the server answers in order (a message it cannot deliver comes back as an error
@@ -54,6 +57,14 @@ public:
     // archive, it has not answered by then means the connection stalled: it is dropped and made
     // again (as a lost one), and the message goes again once it is back.
     static constexpr double kAnswerTimeout = 30.0;
+    // A listener that has read nothing of the archive yet starts this far back (seconds): the
+    // messages that waited for the account are there, whatever ends the first logins.
+    static constexpr double kFirstReadingSpan = 7 * 24 * 3600.0;
+    // A page of the archive answered with an error is asked this many times in all, the
+    // second time kArchiveRetryDelay seconds later, each further one twice as late; after
+    // that the next login asks it.
+    static constexpr int kArchiveTries = 3;
+    static constexpr double kArchiveRetryDelay = 2.0;
 
     // From sys::Config: "im_host" (127.0.0.1), "im_port" (5222), "im_domain" (localhost),
     // "im_file_host" (the API host), "im_reconnect_give_up" (seconds, 300).

@@ -763,6 +763,9 @@ TEST_F(XmppTransportTest, AStalledServerConfirmsLateAndNothingShowsFailed) {
     Phone bob = phone();
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
     ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    // Their logins' readings of the archive are over before the server stands still.
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return !alice.transport->awaitsServer() && !bob.transport->awaitsServer(); }, kWait));
     // The server stands still with the connections open: what alice writes reaches it, and
     // no answer comes back, for longer than a confirmation may take.
     server.pause();
@@ -818,6 +821,9 @@ TEST_F(XmppTransportTest, AMessageSentAgainAfterAStallCarriesWhatWentFirst) {
     Phone bob = phone();
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
     ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    // Their logins' readings of the archive are over before the server stands still.
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return !alice.transport->awaitsServer() && !bob.transport->awaitsServer(); }, kWait));
     for (const Mark& mark : marks) {
         SCOPED_TRACE(mark.name);
         bob.heard->arrivals.clear();
