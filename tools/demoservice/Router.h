@@ -16,6 +16,11 @@ namespace demoservice {
 enum class Access {
     Public,    // anyone; a good token still tells the handler who calls
     SignedIn,  // a good "token" is required, else errCode 1 (the client signs the user out)
+    // A signed-in caller or nobody: without a token (or with an empty one) the handler hears
+    // nobody; a token the service does not know (expired, or signed out by newer sign-ins) is
+    // refused with errCode 1 as on SignedIn, so that what the client sends under the user's
+    // name waits for his next sign-in rather than being taken as nobody's.
+    SignedInOrNobody,
 };
 
 // How a route's "s" is checked.

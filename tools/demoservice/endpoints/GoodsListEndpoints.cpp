@@ -300,6 +300,8 @@ constexpr std::size_t kMaxReportBytes = 8 * 1024;
 // local program may send from any number of loopback addresses.
 constexpr std::int64_t kDailyReports = 300;
 constexpr std::int64_t kDailyReportsSignedOut = 1000;
+// The reports kept, the newest: bounds the store whoever reports.
+constexpr std::int64_t kKeptReports = 100'000;
 // The day's counts (table goods_report_counts): of a user, of an address signed out, of
 // everybody signed out.
 constexpr const char* kSignedOutBuyers = "signed out";
@@ -343,34 +345,45 @@ void countReport(const ApiRequest& request) {
     count(kSignedOutBuyers, kDailyReportsSignedOut);
 }
 
-// Whether the buyer's purchase report names the orders of a trade already reported: the app
-// sends a trade's report again until it hears the service took it, so a reply lost makes a
-// second of the same trade.
-bool reportedBefore(const ApiRequest& request) {
-    const std::string paid = request.text("tb_oid");
-    const std::string failed = request.text("error_oid");
-    if (paid.empty() && failed.empty()) return false;
+// The trade a purchase report names: its paid and failed orders, each list joined with commas
+// as the app sends it, and, for a trade that names no order, the identity the app gave that
+// buy ("trade_id"). Kept in columns of its own beside the report, under an index.
+struct ReportedTrade {
+    std::string paid;
+    std::string failed;
+    std::string id;
+    bool named() const { return !paid.empty() || !failed.empty() || !id.empty(); }
+};
+
+ReportedTrade reportedTrade(const ApiRequest& request) {
+    return {request.text("tb_oid"), request.text("error_oid"), request.text("trade_id")};
+}
+
+// Whether the buyer's purchase report names a trade already reported: the app sends a trade's
+// report again until it hears the service took it, so a reply lost makes a second of the same
+// trade. A report naming nothing (an app that gives a trade without orders no identity) cannot
+// be told from another buy, and is kept each time.
+bool reportedBefore(const ApiRequest& request, const ReportedTrade& trade) {
+    if (!trade.named()) return false;
     return request.store()
         .queryOne(
-            "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ?"
-            " AND COALESCE(json_extract(params, '$.tb_oid'), '') = ?"
-            " AND COALESCE(json_extract(params, '$.error_oid'), '') = ?",
-            {request.userId().value_or(0), paid, failed})
+            "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ? AND tb_oid = ?"
+            " AND error_oid = ? AND trade_id = ?",
+            {request.userId().value_or(0), trade.paid, trade.failed, trade.id})
         .has_value();
 }
 
 // A paid order ("tb_oid") of a goods joins the buyer's purchases, credited to the goddess
 // named ("uid"), and counts as a sale of her shop's goods; bought signed out (user 0), it
 // counts as her sale only. An order reported again (a page reloaded) counts once.
-void recordPurchase(const ApiRequest& request) {
-    const std::string orders = request.text("tb_oid");
+void recordPurchase(const ApiRequest& request, const std::string& orders) {
     const std::int64_t buyer = request.userId().value_or(0);
     Store& store = request.store();
     const auto goods = store.queryOne("SELECT gid FROM goods WHERE gid = ?",
                                       {sys::TextNumbers::integerValue(request.text("gid"))});
     if (orders.empty() || !goods) return;
     if (store.queryOne("SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ?"
-                       " AND json_extract(params, '$.tb_oid') = ?",
+                       " AND tb_oid = ?",
                        {buyer, orders})) {
         return;
     }
@@ -393,26 +406,62 @@ void recordPurchase(const ApiRequest& request) {
     }
 }
 
-// The visit, purchase and buyer reports are kept as they came, and logged for a person trying
-// the app. A purchase reported again is taken and neither kept nor counted again; a report
-// refused counts nothing.
+// The visit, purchase and buyer reports are kept as they came, the newest kKeptReports of
+// them, and logged for a person trying the app. A purchase reported again is taken and
+// neither kept nor counted again; a report refused counts nothing.
 ApiHandler report(std::string kind) {
     return [kind](const ApiRequest& request) {
         const std::int64_t uid = request.userId().value_or(0);
         const sys::Value params = reportedParams(request);
-        if (kind == "purchase" && reportedBefore(request)) {
+        const ReportedTrade trade = kind == "purchase" ? reportedTrade(request) : ReportedTrade{};
+        if (kind == "purchase" && reportedBefore(request, trade)) {
             writeLog(kind + " reported again by user " + std::to_string(uid) + ": " +
                      loggedValue(sys::Json::encode(params), 1000));
             return ApiReply::success();
         }
         countReport(request);
-        if (kind == "purchase") recordPurchase(request);
-        request.store().run("INSERT INTO goods_reports (kind, uid, params) VALUES (?, ?, ?)",
-                            {kind, uid, params});
+        if (kind == "purchase") recordPurchase(request, trade.paid);
+        Store& store = request.store();
+        store.run(
+            "INSERT INTO goods_reports (kind, uid, params, tb_oid, error_oid, trade_id)"
+            " VALUES (?, ?, ?, ?, ?, ?)",
+            {kind, uid, params, trade.paid, trade.failed, trade.id});
+        store.run("DELETE FROM goods_reports WHERE id <= ?", {store.lastInsertId() - kKeptReports});
         writeLog(kind + " reported by user " + std::to_string(uid) + ": " +
                  loggedValue(sys::Json::encode(params), 1000));
         return ApiReply::success();
     };
+}
+
+// A store made before kept the trades inside the reports' parameters only, found by scanning
+// every report, and kept every report. Its purchases' trades move into their columns (a
+// report whose parameters are not JSON names no trade), the oldest reports past the bound go,
+// and the trades get their index: whole, or not at all and again at the next start.
+void indexReportedTrades(Store& store) {
+    const auto columns = store.columns("goods_reports");
+    const bool hasColumns = std::find(columns.begin(), columns.end(), "trade_id") != columns.end();
+    if (hasColumns && store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index'"
+                                     " AND name = 'goods_reports_trades'")) {
+        return;
+    }
+    Store::Transaction migrating(store);
+    for (const char* column : {"tb_oid", "error_oid", "trade_id"}) {
+        if (std::find(columns.begin(), columns.end(), column) != columns.end()) continue;
+        store.execute(std::string("ALTER TABLE goods_reports ADD COLUMN ") + column +
+                      " TEXT NOT NULL DEFAULT ''");
+    }
+    store.run(
+        "UPDATE goods_reports SET"
+        " tb_oid = COALESCE(CAST(json_extract(params, '$.tb_oid') AS TEXT), ''),"
+        " error_oid = COALESCE(CAST(json_extract(params, '$.error_oid') AS TEXT), ''),"
+        " trade_id = COALESCE(CAST(json_extract(params, '$.trade_id') AS TEXT), '')"
+        " WHERE kind = 'purchase' AND json_valid(params)");
+    store.run("DELETE FROM goods_reports WHERE id <= (SELECT MAX(id) FROM goods_reports) - ?",
+              {kKeptReports});
+    store.execute(
+        "CREATE INDEX IF NOT EXISTS goods_reports_trades ON goods_reports"
+        " (uid, tb_oid, error_oid, trade_id) WHERE kind = 'purchase'");
+    migrating.commit();
 }
 
 }  // namespace
@@ -436,10 +485,15 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
         " gid TEXT NOT NULL, UNIQUE (man_uid, goddess_uid, gid))");
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_reports (id INTEGER PRIMARY KEY, kind TEXT NOT NULL,"
-        " uid INTEGER NOT NULL, params TEXT NOT NULL)");
+        " uid INTEGER NOT NULL, params TEXT NOT NULL, tb_oid TEXT NOT NULL DEFAULT '',"
+        " error_oid TEXT NOT NULL DEFAULT '', trade_id TEXT NOT NULL DEFAULT '')");
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_report_counts (buyer TEXT NOT NULL,"
         " day INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (buyer, day))");
+    // The day's counts go as the next day's first report comes.
+    service.table(
+        "CREATE INDEX IF NOT EXISTS goods_report_counts_days ON goods_report_counts (day)");
+    service.migration(indexReportedTrades);
     // The day's counts of a store made before, where everybody signed out was user 0.
     service.migration([](Store& store) {
         if (store.columns("goods_report_days").empty()) return;
@@ -467,8 +521,10 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     routes.post("/api/goods/goods_like", likePick, signedIn);
     // The app sends its token with every report.
     routes.get("/api/counts/taobao", report("visit"), signedIn);
-    // A purchase is reported whether or not anybody is signed in (the mall took the money).
-    routes.post("/api/goods/tbcount", report("purchase"));
+    // A purchase is reported whether or not anybody is signed in (the mall took the money);
+    // bought signed in, it goes under the buyer's own token, and one the service no longer
+    // knows is refused as an expired login: the app keeps the trade for his next sign-in.
+    routes.post("/api/goods/tbcount", report("purchase"), {.access = Access::SignedInOrNobody});
     routes.get("/api/pub/user_tb", report("buyer"), signedIn);
 }
 
