@@ -118,6 +118,55 @@ constexpr const char* kMansPrivateRoutes[] = {
     "/api/tools/size_kid_list", "/api/tools/lack_info",          "/api/user/boy_buylist",
     "/api/user/boy_info",       "/api/goods/goods_like_listall", "/api/tools/get_boyinfo"};
 
+// SQLite's own file layer with the syncs of write-ahead logs counted, the default for the
+// connections opened while one stands (the service's writer opens as the service starts); those
+// connections count on after it, when SQLite's layer is the default again. A log keeps the
+// methods SQLite gave it, only its sync counted.
+class CountedLogSyncs {
+public:
+    CountedLogSyncs() {
+        static std::once_flag made;
+        std::call_once(made, [] {
+            below_ = sqlite3_vfs_find(nullptr);
+            vfs_ = *below_;
+            vfs_.pNext = nullptr;
+            vfs_.zName = "drapolix-counted-log-syncs";
+            vfs_.xOpen = open;
+        });
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~CountedLogSyncs() { sqlite3_vfs_register(below_, 1); }
+    CountedLogSyncs(const CountedLogSyncs&) = delete;
+    CountedLogSyncs& operator=(const CountedLogSyncs&) = delete;
+
+    static int count() { return syncs_.load(); }
+
+private:
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                    int* outFlags) {
+        const int result = below_->xOpen(below_, name, file, flags, outFlags);
+        if (result == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && file->pMethods) {
+            static std::once_flag taken;
+            std::call_once(taken, [&] {
+                logMethods_ = file->pMethods;
+                countedMethods_ = *logMethods_;
+                countedMethods_.xSync = [](sqlite3_file* log, int syncFlags) {
+                    ++syncs_;
+                    return logMethods_->xSync(log, syncFlags);
+                };
+            });
+            if (file->pMethods == logMethods_) file->pMethods = &countedMethods_;
+        }
+        return result;
+    }
+
+    static inline sqlite3_vfs* below_ = nullptr;
+    static inline sqlite3_vfs vfs_{};
+    static inline const sqlite3_io_methods* logMethods_ = nullptr;
+    static inline sqlite3_io_methods countedMethods_{};
+    static inline std::atomic<int> syncs_{0};
+};
+
 class DemoServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -2876,6 +2925,62 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionIdAndNeedsWeChat
     }
     now_ += 7201;
     EXPECT_EQ(signIn(wechat, granted).errCode(), kBadRequest) << "an expired grant";
+}
+
+// A payment and a sign-in are on disk before they are answered: the store's log is synced at
+// their commit, where a commit reached the disk only with the log's next sync, and a power cut
+// could take a payment or a sign-in already answered. Other writes wait for that sync, at no
+// cost of their own.
+TEST_F(DemoServiceTest, PaymentsAndSignInsAreOnDiskBeforeTheyAreAnswered) {
+    service_.reset();
+    {
+        const CountedLogSyncs counted;
+        start();
+    }
+    {
+        Store store(folder_ / "demo.sqlite");
+        ASSERT_TRUE(store.checkpoint());
+    }
+    // A log that starts again has its head synced at its first commit.
+    ASSERT_EQ(askForCode("13800000001").errCode(), kSuccess);
+    const auto syncsTheLog = [&](const char* what, const std::function<Reply()>& request) {
+        const int before = CountedLogSyncs::count();
+        const Reply reply = request();
+        EXPECT_EQ(reply.errCode(), kSuccess) << what << ": " << reply.body;
+        return CountedLogSyncs::count() > before;
+    };
+    std::string man;
+    EXPECT_TRUE(syncsTheLog("a sign-in", [&] {
+        const Reply login = post("/api/user/mobile_login",
+                                 {{"mobile", "13800000001"}, {"code", loggedCode("13800000001")}});
+        man = login.data()["token"].asString();
+        return login;
+    }));
+    EXPECT_FALSE(syncsTheLog("a purchase report", [&] {
+        return post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}, {"tb_oid", "D1"}});
+    }));
+    EXPECT_TRUE(syncsTheLog("a payment from the balance", [&] {
+        return get("/callback/pay/pay_lists", {{"token", man},
+                                               {"uid", "2001"},
+                                               {"price", "5"},
+                                               {"type", "3"},
+                                               {"nonce", "durable-1"}});
+    }));
+    std::string prepay;
+    EXPECT_TRUE(syncsTheLog("an order by WeChat", [&] {
+        const Reply order = get("/callback/pay/pay_lists", {{"token", man},
+                                                            {"uid", "2001"},
+                                                            {"price", "5"},
+                                                            {"type", "2"},
+                                                            {"nonce", "durable-2"}});
+        prepay = order.data()["wx_str"]["prepayid"].asString();
+        return order;
+    }));
+    EXPECT_TRUE(syncsTheLog("the provider's word that it was paid", [&] {
+        sys::PaymentNotice::Fields fields{{"channel", "wechat"}, {"trade_ref", prepay}};
+        fields["sign"] = sys::PaymentNotice::sign(kPayKey, fields);
+        return post("/callback/pay/notify", Params(fields.begin(), fields.end()), false);
+    }));
 }
 
 TEST_F(DemoServiceTest, ARedPacketByWeChatOrAlipayIsPaidOnlyWhenTheProviderReportsIt) {

@@ -274,6 +274,9 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         const bool reading = route.options.readsOnly;
         const StorePool::Lease lease = reading ? stores_.reader() : stores_.writer();
         Store& store = lease.store();
+        // Ends after the transaction, as it begins before it.
+        std::optional<Store::DurableCommits> durable;
+        if (route.options.durable && !reading) durable.emplace(store);
         Store::Transaction transaction(
             store, reading ? Store::Transaction::Kind::Read : Store::Transaction::Kind::Write);
         const std::int64_t now = now_();

@@ -61,6 +61,10 @@ struct RouteOptions {
     // The handler only reads: it runs on a read-only connection in a read transaction, beside
     // other requests and the writer.
     bool readsOnly = false;
+    // Its commit is on disk before the reply (Store::DurableCommits): payments and sign-ins,
+    // which a power cut must not take back once answered. Any other commit reaches the disk
+    // with the log's next sync.
+    bool durable = false;
     // A longer body is refused (413) before it is read; the service's own limit caps it.
     std::size_t maxBodyBytes = kFormBodyBytes;
 };
