@@ -3929,7 +3929,7 @@ TEST_F(GoodsListEndpointsTest, TheReportsOfAStoreMadeBeforeMoveToTheirIndex) {
         store.execute("DROP TRIGGER fails_midway");
     }
     start();
-    EXPECT_EQ(columns(), 7u);
+    EXPECT_EQ(columns(), 6u);
     EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports"), 100'000);
     EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE kind = 'visit'"), 99'997)
         << "the oldest went";
@@ -3947,9 +3947,9 @@ TEST_F(GoodsListEndpointsTest, TheReportsOfAStoreMadeBeforeMoveToTheirIndex) {
     // The report's lookups read the index, not every report.
     Store store(folder_ / "demo.sqlite");
     for (const char* lookup :
-         {"SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = 1 AND tb_oid = ''"
-          " AND error_oid = '' AND trade_id = ''",
-          "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = 1 AND tb_oid = ''"}) {
+         {"SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = 1 AND paid_digest = ''"
+          " AND trade_digest = ''",
+          "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = 1 AND paid_digest = ''"}) {
         std::string plan;
         for (const Row& row : store.query(std::string("EXPLAIN QUERY PLAN ") + lookup)) {
             plan += row.get("detail").asString() + "; ";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TextNumbers.h"
 #include "tools/demoservice/ApiError.h"
@@ -347,12 +348,21 @@ void countReport(const ApiRequest& request) {
 
 // The trade a purchase report names: its paid and failed orders, each list joined with commas
 // as the app sends it, and, for a trade that names no order, the identity the app gave that
-// buy ("trade_id"). Kept in columns of its own beside the report, under an index.
+// buy ("trade_id"). A report is looked up by digests of its trade, kept beside it under an
+// index: a few bytes where the orders of a trade take up to 4 KB.
 struct ReportedTrade {
     std::string paid;
     std::string failed;
     std::string id;
+
     bool named() const { return !paid.empty() || !failed.empty() || !id.empty(); }
+    // Of the paid orders, when there are any: the purchase they make counts once.
+    std::string paidDigest() const { return paid.empty() ? "" : sys::Digest::sha1Hex(paid); }
+    // Of the whole trade, when it names anything: a report of it is taken once.
+    std::string digest() const {
+        if (!named()) return "";
+        return sys::Digest::sha1Hex(sys::Json::encode(sys::Value::array({paid, failed, id})));
+    }
 };
 
 ReportedTrade reportedTrade(const ApiRequest& request) {
@@ -367,24 +377,24 @@ bool reportedBefore(const ApiRequest& request, const ReportedTrade& trade) {
     if (!trade.named()) return false;
     return request.store()
         .queryOne(
-            "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ? AND tb_oid = ?"
-            " AND error_oid = ? AND trade_id = ?",
-            {request.userId().value_or(0), trade.paid, trade.failed, trade.id})
+            "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ? AND paid_digest = ?"
+            " AND trade_digest = ?",
+            {request.userId().value_or(0), trade.paidDigest(), trade.digest()})
         .has_value();
 }
 
 // A paid order ("tb_oid") of a goods joins the buyer's purchases, credited to the goddess
 // named ("uid"), and counts as a sale of her shop's goods; bought signed out (user 0), it
 // counts as her sale only. An order reported again (a page reloaded) counts once.
-void recordPurchase(const ApiRequest& request, const std::string& orders) {
+void recordPurchase(const ApiRequest& request, const ReportedTrade& trade) {
     const std::int64_t buyer = request.userId().value_or(0);
     Store& store = request.store();
     const auto goods = store.queryOne("SELECT gid FROM goods WHERE gid = ?",
                                       {sys::TextNumbers::integerValue(request.text("gid"))});
-    if (orders.empty() || !goods) return;
+    if (trade.paid.empty() || !goods) return;
     if (store.queryOne("SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ?"
-                       " AND tb_oid = ?",
-                       {buyer, orders})) {
+                       " AND paid_digest = ?",
+                       {buyer, trade.paidDigest()})) {
         return;
     }
     const auto goddess = store.queryOne("SELECT uid FROM users WHERE uid = ? AND sex = 0",
@@ -420,12 +430,12 @@ ApiHandler report(std::string kind) {
             return ApiReply::success();
         }
         countReport(request);
-        if (kind == "purchase") recordPurchase(request, trade.paid);
+        if (kind == "purchase") recordPurchase(request, trade);
         Store& store = request.store();
         store.run(
-            "INSERT INTO goods_reports (kind, uid, params, tb_oid, error_oid, trade_id)"
-            " VALUES (?, ?, ?, ?, ?, ?)",
-            {kind, uid, params, trade.paid, trade.failed, trade.id});
+            "INSERT INTO goods_reports (kind, uid, params, paid_digest, trade_digest)"
+            " VALUES (?, ?, ?, ?, ?)",
+            {kind, uid, params, trade.paidDigest(), trade.digest()});
         store.run("DELETE FROM goods_reports WHERE id <= ?", {store.lastInsertId() - kKeptReports});
         writeLog(kind + " reported by user " + std::to_string(uid) + ": " +
                  loggedValue(sys::Json::encode(params), 1000));
@@ -433,34 +443,51 @@ ApiHandler report(std::string kind) {
     };
 }
 
-// A store made before kept the trades inside the reports' parameters only, found by scanning
-// every report, and kept every report. Its purchases' trades move into their columns (a
-// report whose parameters are not JSON names no trade), the oldest reports past the bound go,
-// and the trades get their index: whole, or not at all and again at the next start.
+// A store made before kept the trades inside the reports' parameters only, found by reading
+// every report, and kept every report. The oldest reports past the bound go, the purchases'
+// trades get their digests (a report whose parameters are not JSON names no trade), a batch of
+// rows at a time, and the index follows: whole, or not at all and again at the next start.
 void indexReportedTrades(Store& store) {
+    constexpr std::int64_t kBatch = 1000;
     const auto columns = store.columns("goods_reports");
-    const bool hasColumns = std::find(columns.begin(), columns.end(), "trade_id") != columns.end();
-    if (hasColumns && store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index'"
-                                     " AND name = 'goods_reports_trades'")) {
+    const auto has = [&](std::string_view column) {
+        return std::find(columns.begin(), columns.end(), column) != columns.end();
+    };
+    if (has("trade_digest") && store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index'"
+                                              " AND name = 'goods_reports_trades'")) {
         return;
     }
     Store::Transaction migrating(store);
-    for (const char* column : {"tb_oid", "error_oid", "trade_id"}) {
-        if (std::find(columns.begin(), columns.end(), column) != columns.end()) continue;
+    for (const char* column : {"paid_digest", "trade_digest"}) {
+        if (has(column)) continue;
         store.execute(std::string("ALTER TABLE goods_reports ADD COLUMN ") + column +
                       " TEXT NOT NULL DEFAULT ''");
     }
-    store.run(
-        "UPDATE goods_reports SET"
-        " tb_oid = COALESCE(CAST(json_extract(params, '$.tb_oid') AS TEXT), ''),"
-        " error_oid = COALESCE(CAST(json_extract(params, '$.error_oid') AS TEXT), ''),"
-        " trade_id = COALESCE(CAST(json_extract(params, '$.trade_id') AS TEXT), '')"
-        " WHERE kind = 'purchase' AND json_valid(params)");
     store.run("DELETE FROM goods_reports WHERE id <= (SELECT MAX(id) FROM goods_reports) - ?",
               {kKeptReports});
+    const auto text = [](const Row& row, const char* key) {
+        const sys::Value& value = row.get(key);
+        return value.isString() ? value.asString() : std::string();
+    };
+    for (std::int64_t after = 0;;) {
+        const auto rows = store.query(
+            "SELECT id, CAST(json_extract(params, '$.tb_oid') AS TEXT) AS paid,"
+            " CAST(json_extract(params, '$.error_oid') AS TEXT) AS failed,"
+            " CAST(json_extract(params, '$.trade_id') AS TEXT) AS trade_id FROM goods_reports"
+            " WHERE id > ? AND kind = 'purchase' AND json_valid(params) ORDER BY id LIMIT ?",
+            {after, kBatch});
+        for (const Row& row : rows) {
+            const ReportedTrade trade{text(row, "paid"), text(row, "failed"),
+                                      text(row, "trade_id")};
+            store.run("UPDATE goods_reports SET paid_digest = ?, trade_digest = ? WHERE id = ?",
+                      {trade.paidDigest(), trade.digest(), row.get("id")});
+        }
+        if (rows.size() < static_cast<std::size_t>(kBatch)) break;
+        after = rows.back().get("id").asInt();
+    }
     store.execute(
         "CREATE INDEX IF NOT EXISTS goods_reports_trades ON goods_reports"
-        " (uid, tb_oid, error_oid, trade_id) WHERE kind = 'purchase'");
+        " (uid, paid_digest, trade_digest) WHERE kind = 'purchase'");
     migrating.commit();
 }
 
@@ -485,8 +512,8 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
         " gid TEXT NOT NULL, UNIQUE (man_uid, goddess_uid, gid))");
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_reports (id INTEGER PRIMARY KEY, kind TEXT NOT NULL,"
-        " uid INTEGER NOT NULL, params TEXT NOT NULL, tb_oid TEXT NOT NULL DEFAULT '',"
-        " error_oid TEXT NOT NULL DEFAULT '', trade_id TEXT NOT NULL DEFAULT '')");
+        " uid INTEGER NOT NULL, params TEXT NOT NULL, paid_digest TEXT NOT NULL DEFAULT '',"
+        " trade_digest TEXT NOT NULL DEFAULT '')");
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_report_counts (buyer TEXT NOT NULL,"
         " day INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (buyer, day))");
