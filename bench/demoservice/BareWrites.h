@@ -17,8 +17,8 @@ namespace benchwrites {
 int addMen(const std::filesystem::path& folder, int count);
 
 // Adds `count` reports to the store in `folder`, as the service keeps them: two purchases (each
-// a trade of 100 paid and 100 failed orders, the most a report holds, as on the store where a
-// report was seen to take 184 ms) to a visit, from the men added.
+// a trade of 100 paid and 100 failed orders, the most a report holds) to a visit, spread over
+// the men added.
 int addReports(const std::filesystem::path& folder, int count);
 
 // Sends `count` requests of `what` ("report", "payment" or "sign-in") to the service at `url`,
