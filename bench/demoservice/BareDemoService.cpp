@@ -17,7 +17,18 @@
 //                                            beside it into pieces of the store, where a service
 //                                            before larger files lay beside it reads them
 //   drapolix_bare_demo_service serve DIR     serves them on a free port of 127.0.0.1, printing
-//                                            its base URL first; stops on SIGINT or SIGTERM
+//                                            its base URL first, and the purchase report
+//                                            ("/api/goods/tbcount"); stops on SIGINT or SIGTERM
+//   drapolix_bare_demo_service add-men DIR COUNT
+//                                            adds COUNT men, signed in, to the store in DIR and
+//                                            prints their numbers and tokens, a line each
+//   drapolix_bare_demo_service add-reports DIR COUNT
+//                                            adds COUNT purchase and visit reports of the men
+//   drapolix_bare_demo_service drive WHAT URL MEN FIRST COUNT [LOG]
+//                                            sends COUNT reports, payments or sign-ins (WHAT:
+//                                            report, payment, sign-in) to URL one after another,
+//                                            for the men of the file MEN from the FIRST on, and
+//                                            prints how many and their latency (BareWrites.h)
 //
 // The signing salt is the setting "signing_salt", as for the service.
 #include <httplib.h>
@@ -32,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/demoservice/BareWrites.h"
 #include "bench/demoservice/BenchServer.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
@@ -270,6 +282,7 @@ int serve(const std::filesystem::path& folder) {
                         {"wx_status", "1"},
                         {"alipay_status", "1"}}));
     });
+    benchwrites::serveReports(server, file, signature);
     // The stored pictures, read once, sent from memory as they are.
     const auto pictures = benchserver::storedPictures(file);
     server.Get(R"(/upload/([0-9a-f]{32}))",
@@ -297,9 +310,19 @@ int main(int argc, char** argv) {
     if (mode == "into-pieces") return intoPieces(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "add-files")
         return addFiles(argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "add-men")
+        return benchwrites::addMen(argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "add-reports")
+        return benchwrites::addReports(argv[2], std::atoi(argv[3]));
+    if ((argc == 7 || argc == 8) && std::string(argv[1]) == "drive") {
+        return benchwrites::drive(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
+                                  argc == 8 ? argv[7] : "");
+    }
     std::fputs(
         "usage: drapolix_bare_demo_service prepare|serve|into-pieces DIR\n"
-        "       drapolix_bare_demo_service add-files DIR COUNT\n",
+        "       drapolix_bare_demo_service add-files|add-men|add-reports DIR COUNT\n"
+        "       drapolix_bare_demo_service drive report|payment|sign-in URL MEN FIRST COUNT "
+        "[LOG]\n",
         stderr);
     return 2;
 }

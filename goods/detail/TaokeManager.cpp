@@ -80,6 +80,9 @@ void announceTrade(const PurchaseRecord& record, const TradeOutcome& outcome) {
     sendBuyClickHit(record);
 }
 
+// The identity of a buy whose trade names no order, kept with it and sent with its report.
+constexpr const char* kTradeIdKey = "trade_id";
+
 // A trade the kit names by its orders is those orders: the same answer heard twice is one
 // purchase, reported once. One that names no order has nothing to tell it from another buy of
 // the same goods, so each buy gets an identity of its own and is reported on its own.
@@ -91,7 +94,7 @@ sys::Value tradeEntry(const PurchaseRecord& record, const TradeOutcome& outcome)
                                                {"tb_oid", outcome.paid},
                                                {"error_oid", outcome.failed}});
     if (outcome.paid.empty() && outcome.failed.empty()) {
-        entry.asDictionary()->set("trade_id", PaidOrders::freshId());
+        entry.asDictionary()->set(kTradeIdKey, PaidOrders::freshId());
     }
     return entry;
 }
@@ -111,6 +114,11 @@ sys::Value reportParams(const sys::Value& trade, const PurchaseRecord& record,
     fields.set("error_oid", outcome.failed);
     fields.set("type", reportedType(record));
     fields.set("disdetailed_id", record.detailID);
+    // A trade that names no order goes with the identity of its buy: sent again after a lost
+    // reply, the service knows it for the report it took.
+    if (const std::string id = trade[kTradeIdKey].asString(); !id.empty()) {
+        fields.set(kTradeIdKey, id);
+    }
     return params;
 }
 

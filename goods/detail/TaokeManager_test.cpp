@@ -464,6 +464,34 @@ TEST_F(TaokeManagerTest, ATradeIsOnePurchasePerOrderNamedOrPerBuy) {
     }
 }
 
+// A trade that names no order goes with the identity of its buy, the same at every try, so the
+// service knows a report sent again after a lost reply for the one it took; another buy has
+// another.
+TEST_F(TaokeManagerTest, ATradeNamingNoOrderIsReportedUnderItsBuysIdentity) {
+    TaokeManager::startReportingKeptTrades();
+    const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
+    login("2001");
+    service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":500,"errMsg":"忙"})");
+    const auto first = tradeInTheKit("", "c9");
+    ASSERT_EQ(reports().size(), 1u);
+    const std::string identity = reports()[0].formValue("trade_id").value_or("");
+    EXPECT_EQ(identity.size(), 32u);
+
+    service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
+    UserCenter::sharedInstance().logout();
+    login("2001");
+    settle();
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_EQ(reports()[1].formValue("trade_id"), identity) << "sent again as the same trade";
+
+    const auto second = tradeInTheKit("", "c9");
+    ASSERT_EQ(reports().size(), 3u);
+    EXPECT_NE(reports()[2].formValue("trade_id").value_or(identity), identity) << "another buy";
+    const auto named = tradeInTheKit("T9", "c9");
+    EXPECT_EQ(reports().back().formValue("trade_id"), std::nullopt)
+        << "a trade named by its orders is those orders";
+}
+
 // A failed trade's buyer in the kit goes out only under the session that opened the goods.
 TEST_F(TaokeManagerTest, AFailedTradeReportsItsBuyerOnlyUnderTheSessionThatOpenedTheGoods) {
     kit().signIn("买家小王", "2088001");

@@ -53,6 +53,7 @@
 #include "tools/demoservice/SeedLoader.h"
 #include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/Store.h"
 #include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
@@ -116,6 +117,55 @@ constexpr const char* kMansPrivateRoutes[] = {
     "/api/tools/size_edit",     "/api/tools/photo_list",         "/api/tools/barrage",
     "/api/tools/size_kid_list", "/api/tools/lack_info",          "/api/user/boy_buylist",
     "/api/user/boy_info",       "/api/goods/goods_like_listall", "/api/tools/get_boyinfo"};
+
+// SQLite's own file layer with the syncs of write-ahead logs counted, the default for the
+// connections opened while one stands (the service's writer opens as the service starts); those
+// connections count on after it, when SQLite's layer is the default again. A log keeps the
+// methods SQLite gave it, only its sync counted.
+class CountedLogSyncs {
+public:
+    CountedLogSyncs() {
+        static std::once_flag made;
+        std::call_once(made, [] {
+            below_ = sqlite3_vfs_find(nullptr);
+            vfs_ = *below_;
+            vfs_.pNext = nullptr;
+            vfs_.zName = "drapolix-counted-log-syncs";
+            vfs_.xOpen = open;
+        });
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~CountedLogSyncs() { sqlite3_vfs_register(below_, 1); }
+    CountedLogSyncs(const CountedLogSyncs&) = delete;
+    CountedLogSyncs& operator=(const CountedLogSyncs&) = delete;
+
+    static int count() { return syncs_.load(); }
+
+private:
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
+                    int* outFlags) {
+        const int result = below_->xOpen(below_, name, file, flags, outFlags);
+        if (result == SQLITE_OK && (flags & SQLITE_OPEN_WAL) && file->pMethods) {
+            static std::once_flag taken;
+            std::call_once(taken, [&] {
+                logMethods_ = file->pMethods;
+                countedMethods_ = *logMethods_;
+                countedMethods_.xSync = [](sqlite3_file* log, int syncFlags) {
+                    ++syncs_;
+                    return logMethods_->xSync(log, syncFlags);
+                };
+            });
+            if (file->pMethods == logMethods_) file->pMethods = &countedMethods_;
+        }
+        return result;
+    }
+
+    static inline sqlite3_vfs* below_ = nullptr;
+    static inline sqlite3_vfs vfs_{};
+    static inline const sqlite3_io_methods* logMethods_ = nullptr;
+    static inline sqlite3_io_methods countedMethods_{};
+    static inline std::atomic<int> syncs_{0};
+};
 
 class DemoServiceTest : public ::testing::Test {
 protected:
@@ -1880,6 +1930,19 @@ TEST_F(DemoServiceTest, GoodsReportsAreBoundedInSizeAndNumber) {
         << "each user counts alone";
     now_ += 24 * 3600;
     EXPECT_EQ(get("/api/pub/user_tb", {{"token", man}}).errCode(), kSuccess) << "a new day";
+
+    // The newest 100,000 are kept, whoever reported them.
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.run(
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 100000)"
+            " INSERT INTO goods_reports (kind, uid, params) SELECT 'visit', 1003, '{}' FROM k");
+    }
+    ASSERT_EQ(get("/api/pub/user_tb", {{"token", man}, {"buyer_id", "newest"}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports"), 100'000);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE uid = 1003"), 99'999)
+        << "the oldest went";
 }
 
 // What a signed-in user writes again and again has a daily count (UTC+8 days): scenes and
@@ -2883,6 +2946,62 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionIdAndNeedsWeChat
     EXPECT_EQ(signIn(wechat, granted).errCode(), kBadRequest) << "an expired grant";
 }
 
+// A payment and a sign-in are on disk before they are answered: the store's log is synced at
+// their commit, where a commit reached the disk only with the log's next sync, and a power cut
+// could take a payment or a sign-in already answered. Other writes wait for that sync, at no
+// cost of their own.
+TEST_F(DemoServiceTest, PaymentsAndSignInsAreOnDiskBeforeTheyAreAnswered) {
+    service_.reset();
+    {
+        const CountedLogSyncs counted;
+        start();
+    }
+    {
+        Store store(folder_ / "demo.sqlite");
+        ASSERT_TRUE(store.checkpoint());
+    }
+    // A log that starts again has its head synced at its first commit.
+    ASSERT_EQ(askForCode("13800000001").errCode(), kSuccess);
+    const auto syncsTheLog = [&](const char* what, const std::function<Reply()>& request) {
+        const int before = CountedLogSyncs::count();
+        const Reply reply = request();
+        EXPECT_EQ(reply.errCode(), kSuccess) << what << ": " << reply.body;
+        return CountedLogSyncs::count() > before;
+    };
+    std::string man;
+    EXPECT_TRUE(syncsTheLog("a sign-in", [&] {
+        const Reply login = post("/api/user/mobile_login",
+                                 {{"mobile", "13800000001"}, {"code", loggedCode("13800000001")}});
+        man = login.data()["token"].asString();
+        return login;
+    }));
+    EXPECT_FALSE(syncsTheLog("a purchase report", [&] {
+        return post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}, {"tb_oid", "D1"}});
+    }));
+    EXPECT_TRUE(syncsTheLog("a payment from the balance", [&] {
+        return get("/callback/pay/pay_lists", {{"token", man},
+                                               {"uid", "2001"},
+                                               {"price", "5"},
+                                               {"type", "3"},
+                                               {"nonce", "durable-1"}});
+    }));
+    std::string prepay;
+    EXPECT_TRUE(syncsTheLog("an order by WeChat", [&] {
+        const Reply order = get("/callback/pay/pay_lists", {{"token", man},
+                                                            {"uid", "2001"},
+                                                            {"price", "5"},
+                                                            {"type", "2"},
+                                                            {"nonce", "durable-2"}});
+        prepay = order.data()["wx_str"]["prepayid"].asString();
+        return order;
+    }));
+    EXPECT_TRUE(syncsTheLog("the provider's word that it was paid", [&] {
+        sys::PaymentNotice::Fields fields{{"channel", "wechat"}, {"trade_ref", prepay}};
+        fields["sign"] = sys::PaymentNotice::sign(kPayKey, fields);
+        return post("/callback/pay/notify", Params(fields.begin(), fields.end()), false);
+    }));
+}
+
 TEST_F(DemoServiceTest, ARedPacketByWeChatOrAlipayIsPaidOnlyWhenTheProviderReportsIt) {
     const std::string man = signIn("13800000001");
     const auto payType = get("/callback/pay/pay_type", {{"token", man}}).data();
@@ -3709,6 +3828,153 @@ TEST_F(GoodsListEndpointsTest, TheDaysReportCountsOfAStoreMadeBeforeGoOn) {
                            {{"gid", "30003"}, {"tb_oid", "S" + std::to_string(expected)}})
                       .errCode(),
                   expected);
+    }
+}
+
+// A purchase reported under a token the service no longer knows (past its 30 days, signed out
+// by newer sign-ins, never issued) is refused as an expired login, and nothing is kept or
+// counted: the app keeps the trade and sends it after his next sign-in, when it joins his
+// purchases. It was taken as a signed-out buyer's and answered 200, and the app, told it was
+// taken, dropped it for good. A report with no token, or an empty one, is a signed-out buyer's.
+TEST_F(GoodsListEndpointsTest, APurchaseUnderATokenTheServiceNoLongerKnowsWaitsForHisSignIn) {
+    const auto reportUnder = [&](const std::string& token) {
+        return post("/api/goods/tbcount", {{"token", token},
+                                           {"uid", "2001"},
+                                           {"gid", "30002"},
+                                           {"tb_oid", "T77"},
+                                           {"error_oid", ""},
+                                           {"type", "4"},
+                                           {"disdetailed_id", ""}});
+    };
+    const auto kept = [&] { return stored("SELECT COUNT(*) AS n FROM goods_reports"); };
+    const auto purchases = [&] { return stored("SELECT COUNT(*) AS n FROM goods_purchases"); };
+    const std::int64_t bought = purchases();
+
+    const std::string pushedOut = signIn("13800000001");
+    {
+        Store store(folder_ / "demo.sqlite");
+        for (std::int64_t i = 0; i < SessionTokens::kPerUser; ++i) {
+            SessionTokens::issue(store, 1001, now_);
+        }
+    }
+    const std::string outOfDate = signIn("13800000001");
+    now_ += SessionTokens::kLifetimeSeconds + 1;
+    for (const auto& [name, token] : {std::pair{"never issued", std::string(32, 'a')},
+                                      {"signed out by newer sign-ins", pushedOut},
+                                      {"past its 30 days", outOfDate}}) {
+        EXPECT_EQ(reportUnder(token).errCode(), kLoginExpired) << name;
+        EXPECT_EQ(kept(), 0) << name;
+    }
+    EXPECT_EQ(purchases(), bought);
+
+    ASSERT_EQ(reportUnder(signIn("13800000001")).errCode(), kSuccess);
+    EXPECT_EQ(purchases(), bought + 1) << "his purchase, once he signed in again";
+    for (const auto& signedOut : {Params{{"token", ""}}, Params{}}) {
+        Params report = signedOut;
+        report.insert(report.end(), {{"gid", "30002"}, {"tb_oid", "S" + std::to_string(kept())}});
+        EXPECT_EQ(post("/api/goods/tbcount", report).errCode(), kSuccess);
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE uid = 0"), 2);
+}
+
+// A report the app sends again after a lost reply is taken once, whatever names its trade: its
+// orders, or for a trade without orders the identity the app gave the buy ("trade_id"; such a
+// report was kept and counted again at every try). A report naming nothing cannot be told from
+// another buy and is kept each time.
+TEST_F(GoodsListEndpointsTest, AReportSentAgainIsTakenOnceWhateverNamesItsTrade) {
+    const std::string man = signIn("13800000002");
+    const struct {
+        const char* name;
+        Params trade;
+        std::int64_t kept;
+    } cases[] = {
+        {"paid orders", {{"tb_oid", "P1,P2"}, {"error_oid", ""}}, 1},
+        {"failed orders only", {{"tb_oid", ""}, {"error_oid", "F1"}}, 1},
+        {"no order, the buy's identity", {{"tb_oid", ""}, {"trade_id", "9f86d081"}}, 1},
+        {"nothing named", {{"tb_oid", ""}, {"error_oid", ""}}, 2},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t before = stored("SELECT COUNT(*) AS n FROM goods_reports");
+        const std::int64_t counted =
+            stored("SELECT COALESCE(SUM(n), 0) AS n FROM goods_report_counts");
+        Params report{{"token", man}, {"gid", "30003"}};
+        report.insert(report.end(), c.trade.begin(), c.trade.end());
+        for (int times = 0; times < 2; ++times) {
+            EXPECT_EQ(post("/api/goods/tbcount", report).errCode(), kSuccess) << c.name;
+        }
+        EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports") - before, c.kept) << c.name;
+        EXPECT_EQ(stored("SELECT COALESCE(SUM(n), 0) AS n FROM goods_report_counts") - counted,
+                  c.kept)
+            << c.name << ": counted against the day's reports";
+    }
+}
+
+// A store of the earlier layout (a report's trade inside its parameters only, found by reading
+// every report, and every report kept) moves to the trades' columns and index as it starts:
+// whole, or not at all when that fails midway, the next start going on. Its purchases are known
+// by their trades as before, a report whose parameters are not JSON stays and names none, and
+// the oldest past the newest 100,000 go.
+TEST_F(GoodsListEndpointsTest, TheReportsOfAStoreMadeBeforeMoveToTheirIndex) {
+    const std::string man = signIn("13800000001");
+    service_.reset();
+    const auto columns = [&] {
+        Store store(folder_ / "demo.sqlite");
+        return store.columns("goods_reports").size();
+    };
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.execute(
+            "DROP TABLE goods_reports;"
+            " CREATE TABLE goods_reports (id INTEGER PRIMARY KEY, kind TEXT NOT NULL,"
+            " uid INTEGER NOT NULL, params TEXT NOT NULL)");
+        store.run(
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 100000)"
+            " INSERT INTO goods_reports (kind, uid, params)"
+            " SELECT 'visit', 1001, '{\"gid\":\"30003\"}' FROM k");
+        store.run(
+            "INSERT INTO goods_reports (kind, uid, params) VALUES ('purchase', 1001, ?),"
+            " ('purchase', 1001, 'not json'), ('purchase', 0, ?)",
+            {R"({"gid":"30002","tb_oid":"OLD1","error_oid":""})", R"({"tb_oid":7})"});
+        store.execute(
+            "CREATE TRIGGER fails_midway BEFORE UPDATE ON goods_reports"
+            " BEGIN SELECT RAISE(ABORT, 'the disk failed'); END");
+    }
+    EXPECT_THROW(start(), std::runtime_error);
+    EXPECT_EQ(columns(), 4u) << "the earlier layout, as it was";
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports"), 100'003);
+
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.execute("DROP TRIGGER fails_midway");
+    }
+    start();
+    EXPECT_EQ(columns(), 6u);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports"), 100'000);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE kind = 'visit'"), 99'997)
+        << "the oldest went";
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE params = 'not json'"), 1);
+    const std::int64_t purchases = stored("SELECT COUNT(*) AS n FROM goods_purchases");
+    EXPECT_EQ(post("/api/goods/tbcount",
+                   {{"token", signIn("13800000001")}, {"gid", "30002"}, {"tb_oid", "OLD1"}})
+                  .errCode(),
+              kSuccess);
+    EXPECT_EQ(post("/api/goods/tbcount", {{"gid", "30002"}, {"tb_oid", "7"}}).errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_purchases"), purchases);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports WHERE kind = 'purchase'"), 3)
+        << "both known as reported before";
+
+    // The report's lookups read the index, not every report.
+    Store store(folder_ / "demo.sqlite");
+    for (const char* lookup :
+         {"SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = 1 AND paid_digest = ''"
+          " AND trade_digest = ''",
+          "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = 1 AND paid_digest = ''"}) {
+        std::string plan;
+        for (const Row& row : store.query(std::string("EXPLAIN QUERY PLAN ") + lookup)) {
+            plan += row.get("detail").asString() + "; ";
+        }
+        EXPECT_NE(plan.find("INDEX goods_reports_trades"), std::string::npos)
+            << lookup << ": " << plan;
     }
 }
 

@@ -274,12 +274,19 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         const bool reading = route.options.readsOnly;
         const StorePool::Lease lease = reading ? stores_.reader() : stores_.writer();
         Store& store = lease.store();
+        // Ends after the transaction, as it begins before it.
+        std::optional<Store::DurableCommits> durable;
+        if (route.options.durable && !reading) durable.emplace(store);
         Store::Transaction transaction(
             store, reading ? Store::Transaction::Kind::Read : Store::Transaction::Kind::Write);
         const std::int64_t now = now_();
-        const auto userId = SessionTokens::userFor(store, params.find("token").value_or(""), now);
+        const std::string sentToken = params.find("token").value_or("");
+        const auto userId = SessionTokens::userFor(store, sentToken, now);
         const std::string who = userId ? "user " + std::to_string(*userId) : "";
-        if (route.options.access == Access::SignedIn && !userId) {
+        const bool tokenNeeded =
+            route.options.access == Access::SignedIn ||
+            (route.options.access == Access::SignedInOrNobody && !sentToken.empty());
+        if (tokenNeeded && !userId) {
             return refusal(kLoginExpired, "登录已过期，请重新登录", "no valid token");
         }
         const auto nonce = params.find("nonce");
@@ -291,7 +298,7 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         }
         const std::string caller = userId ? std::to_string(*userId) : "";
         // A valid session token only: a made-up one is no secret and may be any short text.
-        const std::string token = userId ? params.find("token").value_or("") : "";
+        const std::string token = userId ? sentToken : "";
         const auto identity =
             nonce ? RequestNonces::identify(params, files) : RequestNonces::Identity{};
         if (nonce) {

@@ -16,6 +16,11 @@ namespace demoservice {
 enum class Access {
     Public,    // anyone; a good token still tells the handler who calls
     SignedIn,  // a good "token" is required, else errCode 1 (the client signs the user out)
+    // A signed-in caller or nobody: without a token (or with an empty one) the handler hears
+    // nobody; a token the service does not know (expired, or signed out by newer sign-ins) is
+    // refused with errCode 1 as on SignedIn, so that what the client sends under the user's
+    // name waits for his next sign-in rather than being taken as nobody's.
+    SignedInOrNobody,
 };
 
 // How a route's "s" is checked.
@@ -56,6 +61,10 @@ struct RouteOptions {
     // The handler only reads: it runs on a read-only connection in a read transaction, beside
     // other requests and the writer.
     bool readsOnly = false;
+    // Its commit is on disk before the reply (Store::DurableCommits): payments and sign-ins,
+    // which a power cut must not take back once answered. Any other commit reaches the disk
+    // with the log's next sync.
+    bool durable = false;
     // A longer body is refused (413) before it is read; the service's own limit caps it.
     std::size_t maxBodyBytes = kFormBodyBytes;
 };

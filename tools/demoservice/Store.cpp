@@ -157,8 +157,9 @@ Store::Store(const std::filesystem::path& file, Access access) {
         this);
     sqlite3_rollback_hook(
         db_, [](void* store) { static_cast<Store*>(store)->undone_ = true; }, this);
-    // Write-ahead logging: a commit is durable for the next start without an fsync per request,
-    // and readers read their snapshot beside the one writer. Writers wait for each other.
+    // Write-ahead logging: a commit is in the log for the next start without an fsync per
+    // request (a power cut can take the latest; DurableCommits syncs those that must not be
+    // lost), and readers read their snapshot beside the one writer. Writers wait for each other.
     execute(
         "PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
         " PRAGMA foreign_keys = ON");
@@ -401,6 +402,18 @@ Store::Savepoint::~Savepoint() {
 void Store::Savepoint::release() {
     store_.run("RELEASE held_whole");
     open_ = false;
+}
+
+Store::DurableCommits::DurableCommits(Store& store) : store_(store) {
+    store_.run("PRAGMA synchronous = FULL");
+}
+
+Store::DurableCommits::~DurableCommits() {
+    try {
+        store_.run("PRAGMA synchronous = NORMAL");
+    } catch (const StoreError&) {
+        // The connection stays durable: slower, never less safe.
+    }
 }
 
 Store::Transaction::Transaction(Store& store, Kind kind) : store_(store) {

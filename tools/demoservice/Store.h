@@ -145,6 +145,22 @@ public:
         bool open_ = true;
     };
 
+    // While one stands, every commit of the connection is on disk before it returns: the
+    // write-ahead log is synced at each commit (synchronous FULL). Otherwise a commit is in the
+    // log, in the system's cache, and reaches the disk with the log's next sync (NORMAL): at
+    // a checkpoint, or at a commit made durable; a power cut takes what came since. Made and
+    // ended outside any transaction (SQLite keeps a transaction's level once it began).
+    class DurableCommits {
+    public:
+        explicit DurableCommits(Store& store);
+        ~DurableCommits();
+        DurableCommits(const DurableCommits&) = delete;
+        DurableCommits& operator=(const DurableCommits&) = delete;
+
+    private:
+        Store& store_;
+    };
+
     // BEGIN IMMEDIATE (a writer's) or BEGIN (a reader's: one snapshot, no lock held against
     // the writer); rolled back when destroyed without commit().
     class Transaction {

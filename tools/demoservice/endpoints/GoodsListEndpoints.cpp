@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/TextNumbers.h"
 #include "tools/demoservice/ApiError.h"
@@ -300,6 +301,8 @@ constexpr std::size_t kMaxReportBytes = 8 * 1024;
 // local program may send from any number of loopback addresses.
 constexpr std::int64_t kDailyReports = 300;
 constexpr std::int64_t kDailyReportsSignedOut = 1000;
+// The reports kept, the newest: bounds the store whoever reports.
+constexpr std::int64_t kKeptReports = 100'000;
 // The day's counts (table goods_report_counts): of a user, of an address signed out, of
 // everybody signed out.
 constexpr const char* kSignedOutBuyers = "signed out";
@@ -343,35 +346,55 @@ void countReport(const ApiRequest& request) {
     count(kSignedOutBuyers, kDailyReportsSignedOut);
 }
 
-// Whether the buyer's purchase report names the orders of a trade already reported: the app
-// sends a trade's report again until it hears the service took it, so a reply lost makes a
-// second of the same trade.
-bool reportedBefore(const ApiRequest& request) {
-    const std::string paid = request.text("tb_oid");
-    const std::string failed = request.text("error_oid");
-    if (paid.empty() && failed.empty()) return false;
+// The trade a purchase report names: its paid and failed orders, each list joined with commas
+// as the app sends it, and, for a trade that names no order, the identity the app gave that
+// buy ("trade_id"). A report is looked up by digests of its trade, kept beside it under an
+// index: a few bytes where the orders of a trade take up to 4 KB.
+struct ReportedTrade {
+    std::string paid;
+    std::string failed;
+    std::string id;
+
+    bool named() const { return !paid.empty() || !failed.empty() || !id.empty(); }
+    // Of the paid orders, when there are any: the purchase they make counts once.
+    std::string paidDigest() const { return paid.empty() ? "" : sys::Digest::sha1Hex(paid); }
+    // Of the whole trade, when it names anything: a report of it is taken once.
+    std::string digest() const {
+        if (!named()) return "";
+        return sys::Digest::sha1Hex(sys::Json::encode(sys::Value::array({paid, failed, id})));
+    }
+};
+
+ReportedTrade reportedTrade(const ApiRequest& request) {
+    return {request.text("tb_oid"), request.text("error_oid"), request.text("trade_id")};
+}
+
+// Whether the buyer's purchase report names a trade already reported: the app sends a trade's
+// report again until it hears the service took it, so a reply lost makes a second of the same
+// trade. A report naming nothing (an app that gives a trade without orders no identity) cannot
+// be told from another buy, and is kept each time.
+bool reportedBefore(const ApiRequest& request, const ReportedTrade& trade) {
+    if (!trade.named()) return false;
     return request.store()
         .queryOne(
-            "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ?"
-            " AND COALESCE(json_extract(params, '$.tb_oid'), '') = ?"
-            " AND COALESCE(json_extract(params, '$.error_oid'), '') = ?",
-            {request.userId().value_or(0), paid, failed})
+            "SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ? AND paid_digest = ?"
+            " AND trade_digest = ?",
+            {request.userId().value_or(0), trade.paidDigest(), trade.digest()})
         .has_value();
 }
 
 // A paid order ("tb_oid") of a goods joins the buyer's purchases, credited to the goddess
 // named ("uid"), and counts as a sale of her shop's goods; bought signed out (user 0), it
 // counts as her sale only. An order reported again (a page reloaded) counts once.
-void recordPurchase(const ApiRequest& request) {
-    const std::string orders = request.text("tb_oid");
+void recordPurchase(const ApiRequest& request, const ReportedTrade& trade) {
     const std::int64_t buyer = request.userId().value_or(0);
     Store& store = request.store();
     const auto goods = store.queryOne("SELECT gid FROM goods WHERE gid = ?",
                                       {sys::TextNumbers::integerValue(request.text("gid"))});
-    if (orders.empty() || !goods) return;
+    if (trade.paid.empty() || !goods) return;
     if (store.queryOne("SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ?"
-                       " AND json_extract(params, '$.tb_oid') = ?",
-                       {buyer, orders})) {
+                       " AND paid_digest = ?",
+                       {buyer, trade.paidDigest()})) {
         return;
     }
     const auto goddess = store.queryOne("SELECT uid FROM users WHERE uid = ? AND sex = 0",
@@ -393,26 +416,79 @@ void recordPurchase(const ApiRequest& request) {
     }
 }
 
-// The visit, purchase and buyer reports are kept as they came, and logged for a person trying
-// the app. A purchase reported again is taken and neither kept nor counted again; a report
-// refused counts nothing.
+// The visit, purchase and buyer reports are kept as they came, the newest kKeptReports of
+// them, and logged for a person trying the app. A purchase reported again is taken and
+// neither kept nor counted again; a report refused counts nothing.
 ApiHandler report(std::string kind) {
     return [kind](const ApiRequest& request) {
         const std::int64_t uid = request.userId().value_or(0);
         const sys::Value params = reportedParams(request);
-        if (kind == "purchase" && reportedBefore(request)) {
+        const ReportedTrade trade = kind == "purchase" ? reportedTrade(request) : ReportedTrade{};
+        if (kind == "purchase" && reportedBefore(request, trade)) {
             writeLog(kind + " reported again by user " + std::to_string(uid) + ": " +
                      loggedValue(sys::Json::encode(params), 1000));
             return ApiReply::success();
         }
         countReport(request);
-        if (kind == "purchase") recordPurchase(request);
-        request.store().run("INSERT INTO goods_reports (kind, uid, params) VALUES (?, ?, ?)",
-                            {kind, uid, params});
+        if (kind == "purchase") recordPurchase(request, trade);
+        Store& store = request.store();
+        store.run(
+            "INSERT INTO goods_reports (kind, uid, params, paid_digest, trade_digest)"
+            " VALUES (?, ?, ?, ?, ?)",
+            {kind, uid, params, trade.paidDigest(), trade.digest()});
+        store.run("DELETE FROM goods_reports WHERE id <= ?", {store.lastInsertId() - kKeptReports});
         writeLog(kind + " reported by user " + std::to_string(uid) + ": " +
                  loggedValue(sys::Json::encode(params), 1000));
         return ApiReply::success();
     };
+}
+
+// A store made before kept the trades inside the reports' parameters only, found by reading
+// every report, and kept every report. The oldest reports past the bound go, the purchases'
+// trades get their digests (a report whose parameters are not JSON names no trade), a batch of
+// rows at a time, and the index follows: whole, or not at all and again at the next start.
+void indexReportedTrades(Store& store) {
+    constexpr std::int64_t kBatch = 1000;
+    const auto columns = store.columns("goods_reports");
+    const auto has = [&](std::string_view column) {
+        return std::find(columns.begin(), columns.end(), column) != columns.end();
+    };
+    if (has("trade_digest") && store.queryOne("SELECT 1 FROM sqlite_master WHERE type = 'index'"
+                                              " AND name = 'goods_reports_trades'")) {
+        return;
+    }
+    Store::Transaction migrating(store);
+    for (const char* column : {"paid_digest", "trade_digest"}) {
+        if (has(column)) continue;
+        store.execute(std::string("ALTER TABLE goods_reports ADD COLUMN ") + column +
+                      " TEXT NOT NULL DEFAULT ''");
+    }
+    store.run("DELETE FROM goods_reports WHERE id <= (SELECT MAX(id) FROM goods_reports) - ?",
+              {kKeptReports});
+    const auto text = [](const Row& row, const char* key) {
+        const sys::Value& value = row.get(key);
+        return value.isString() ? value.asString() : std::string();
+    };
+    for (std::int64_t after = 0;;) {
+        const auto rows = store.query(
+            "SELECT id, CAST(json_extract(params, '$.tb_oid') AS TEXT) AS paid,"
+            " CAST(json_extract(params, '$.error_oid') AS TEXT) AS failed,"
+            " CAST(json_extract(params, '$.trade_id') AS TEXT) AS trade_id FROM goods_reports"
+            " WHERE id > ? AND kind = 'purchase' AND json_valid(params) ORDER BY id LIMIT ?",
+            {after, kBatch});
+        for (const Row& row : rows) {
+            const ReportedTrade trade{text(row, "paid"), text(row, "failed"),
+                                      text(row, "trade_id")};
+            store.run("UPDATE goods_reports SET paid_digest = ?, trade_digest = ? WHERE id = ?",
+                      {trade.paidDigest(), trade.digest(), row.get("id")});
+        }
+        if (rows.size() < static_cast<std::size_t>(kBatch)) break;
+        after = rows.back().get("id").asInt();
+    }
+    store.execute(
+        "CREATE INDEX IF NOT EXISTS goods_reports_trades ON goods_reports"
+        " (uid, paid_digest, trade_digest) WHERE kind = 'purchase'");
+    migrating.commit();
 }
 
 }  // namespace
@@ -436,10 +512,15 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
         " gid TEXT NOT NULL, UNIQUE (man_uid, goddess_uid, gid))");
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_reports (id INTEGER PRIMARY KEY, kind TEXT NOT NULL,"
-        " uid INTEGER NOT NULL, params TEXT NOT NULL)");
+        " uid INTEGER NOT NULL, params TEXT NOT NULL, paid_digest TEXT NOT NULL DEFAULT '',"
+        " trade_digest TEXT NOT NULL DEFAULT '')");
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_report_counts (buyer TEXT NOT NULL,"
         " day INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (buyer, day))");
+    // The day's counts go as the next day's first report comes.
+    service.table(
+        "CREATE INDEX IF NOT EXISTS goods_report_counts_days ON goods_report_counts (day)");
+    service.migration(indexReportedTrades);
     // The day's counts of a store made before, where everybody signed out was user 0.
     service.migration([](Store& store) {
         if (store.columns("goods_report_days").empty()) return;
@@ -467,8 +548,10 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     routes.post("/api/goods/goods_like", likePick, signedIn);
     // The app sends its token with every report.
     routes.get("/api/counts/taobao", report("visit"), signedIn);
-    // A purchase is reported whether or not anybody is signed in (the mall took the money).
-    routes.post("/api/goods/tbcount", report("purchase"));
+    // A purchase is reported whether or not anybody is signed in (the mall took the money);
+    // bought signed in, it goes under the buyer's own token, and one the service no longer
+    // knows is refused as an expired login: the app keeps the trade for his next sign-in.
+    routes.post("/api/goods/tbcount", report("purchase"), {.access = Access::SignedInOrNobody});
     routes.get("/api/pub/user_tb", report("buyer"), signedIn);
 }
 

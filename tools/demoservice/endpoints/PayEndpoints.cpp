@@ -260,19 +260,21 @@ void addPayEndpoints(ServiceDefinition& service) {
 
     Router& routes = service.routes();
     routes.get("/callback/pay/pay_type", payType, {.access = Access::SignedIn, .readsOnly = true});
-    // A payment: the client's nonce makes its retries answer the first payment's reply.
+    // A payment: the client's nonce makes its retries answer the first payment's reply; it is
+    // on disk before it is answered.
     routes.get("/callback/pay/pay_lists", payLists,
-               {.access = Access::SignedIn, .idempotent = true});
+               {.access = Access::SignedIn, .idempotent = true, .durable = true});
     routes.get("/callback/pay/send_success", sendSuccess, {.access = Access::SignedIn});
     routes.get("/callback/pay/get_order", getOrder,
                {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/callback/pay/accept_order", acceptOrder, {.access = Access::SignedIn});
-    // From the payment providers (their kits' stand-ins), not from the app.
+    // From the payment providers (their kits' stand-ins), not from the app; the payment it
+    // reports is on disk before the provider hears it was taken.
     routes.post(sys::PaymentNotice::kPath,
                 [key = service.payNotifyKey()](const ApiRequest& request) {
                     return payNotify(request, *key);
                 },
-                {.signature = SignatureRule::byHandler()});
+                {.signature = SignatureRule::byHandler(), .durable = true});
 }
 
 }  // namespace demoservice

@@ -373,10 +373,12 @@ void addUserEndpoints(ServiceDefinition& service) {
     Router& routes = service.routes();
     // The login screen signs {"mobile"} itself before the request engine signs the whole.
     routes.post("/api/user/code", sendCode, {.signature = SignatureRule::signedTwice({"mobile"})});
+    // A sign-in is on disk before its token is handed out: the app keeps the token for 30 days.
     routes.post("/api/user/mobile_login",
                 [imAccounts = service.imAccounts()](const ApiRequest& request) {
                     return mobileLogin(request, *imAccounts);
-                });
+                },
+                {.durable = true});
     routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/user_extend", updateDevice, {.access = Access::SignedIn});
     // Multipart uploads signed by the screen, unsigned picture uploads, and form posts through

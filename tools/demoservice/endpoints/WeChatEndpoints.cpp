@@ -150,11 +150,12 @@ void addWeChatEndpoints(ServiceDefinition& service) {
     service.routes().raw("/sns/",
                          [weChat](const RawRequest& request) { return weChat->answer(request); });
     // The client signs the WeChat fields itself before the request engine signs the whole.
-    service.routes().post("/api/user/weixin_login",
-                          [imAccounts = service.imAccounts(), weChat](const ApiRequest& request) {
-                              return weixinLogin(request, *imAccounts, *weChat);
-                          },
-                          {.signature = SignatureRule::signedTwice(kWeChatFields)});
+    service.routes().post(
+        "/api/user/weixin_login",
+        [imAccounts = service.imAccounts(), weChat](const ApiRequest& request) {
+            return weixinLogin(request, *imAccounts, *weChat);
+        },
+        {.signature = SignatureRule::signedTwice(kWeChatFields), .durable = true});
 }
 
 }  // namespace demoservice
