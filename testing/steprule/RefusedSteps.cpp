@@ -236,7 +236,7 @@ void pictureCacheAnswer() {
 #endif
 }
 
-// PageLoadAnswer refused: conver.*lambda.*BoundStep<void\(.*optional<WebPageLoader::Response>
+// PageLoadAnswer refused: conver.*lambda.*BoundStep<void\(.*optional<(WebPageLoader::)?Response>
 void pageLoadAnswer() {
     const auto answer = [](const std::optional<sys::WebPageLoader::Response>&,
                            const std::optional<sys::Error>&) {};
