@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <malloc.h>
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -264,10 +265,12 @@ public:
         : window_(window), wakeEvent_(wakeEvent), watch_(std::move(watch)) {}
     void wait(std::optional<double> seconds) override { window_.wait(seconds); }
     void wake() override {
+        // Told first: the main thread clears it as it leaves its wait, so a wait that follows
+        // with the flag still set is one whose wake-up event is on SDL's queue already.
+        watch_->woken();
         SDL_Event event{};
         event.type = wakeEvent_;
         sdl().PushEvent(&event);
-        watch_->woken();
     }
 
 private:
