@@ -1,5 +1,18 @@
 #include "account/SessionSteps.h"
 
+#include "platform/net/HttpPageLoader.h"
+
+namespace {
+
+class InSessionPageLoader final : public sys::WebPageLoader {
+public:
+    std::function<void()> load(const std::string& url, Completion completion) override {
+        return sys::HttpPageLoader::shared()->load(url, inSession(std::move(completion)));
+    }
+};
+
+}  // namespace
+
 void postInSession(std::function<void()> step) {
     postInSession(Session::current(), std::move(step));
 }
@@ -91,4 +104,8 @@ void InSessionHttpClient::fetchData(std::string_view path, const sys::Value& par
         [client = client_, failure = std::move(failure)](const auto& operation, const auto& error) {
             if (failure) failure(operation, error);
         });
+}
+
+std::shared_ptr<sys::WebPageLoader> inSessionPageLoader() {
+    return std::make_shared<InSessionPageLoader>();
 }

@@ -9,14 +9,18 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 
+namespace sys {
+class WebPageLoader;
+}
+
 // What a session starts for later acts only while that session stands. Past the request
 // engine, the app's folders schedule a delayed step or a timer, queue a worker's task, send a
-// request or hand a kit, a player, the picture library or the picture loader its answer only
-// through this header: each is bound to the session it was made under, unless it names by
-// `LastingStep` why it outlives it. The platform's calls take only a `sys::BoundStep`, which
-// nothing else makes by name, so the compiler refuses the ordinary other ways; the suite's
+// request, load a web page or hand a kit, a player, the picture library or the picture loader
+// its answer only through this header: each is bound to the session it was made under, unless
+// it names by `LastingStep` why it outlives it. The platform's calls take only a `sys::BoundStep`,
+// which nothing else makes by name, so the compiler refuses the ordinary other ways; the suite's
 // SessionRuleCheck (scripts/check_session_rule.py) reads what it cannot see: a thread of the
-// app's own and a raw client of the network. What gets past both is named in
+// app's own and a raw client of the network or of web pages. What gets past both is named in
 // docs/ARCHITECTURE.md ("What neither holds").
 
 // The steps that outlive the session they were made under, each for its own reason. With
@@ -117,3 +121,8 @@ private:
 
     std::shared_ptr<sys::HttpClient> client_;
 };
+
+// The web views' loader of pages and their pictures (sys::HttpPageLoader's), each answer bound
+// to the session its load began under: a page that comes after that session has ended reaches
+// no web view, which neither shows it nor tells its delegate.
+std::shared_ptr<sys::WebPageLoader> inSessionPageLoader();

@@ -268,13 +268,14 @@ private:
         args.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") +
                        ":verify_asan_link_order=0");
         if (leaveThread_) args.push_back("DRAPOLIX_EXIT_LEAVE_THREAD=1");
-        // Right after start, the signal comes as the app's main begins (sent by the preloaded
-        // shim): before main's first line, once the program is loaded.
+        // Right after start, the signal comes as the app's dynamic loader begins (sent by the
+        // loader's auditor): before it maps the app's libraries, before any code of the program.
         const bool signalAtOnce =
             c.when == When::AtStart && (c.way == Way::Interrupt || c.way == Way::Terminate);
         if (signalAtOnce) {
             const int number = c.way == Way::Interrupt ? SIGINT : SIGTERM;
-            args.push_back("DRAPOLIX_EXIT_SIGNAL_AT_MAIN=" + std::to_string(number));
+            args.push_back("LD_AUDIT=" DRAPOLIX_SIGNAL_AT_LOAD);
+            args.push_back("DRAPOLIX_EXIT_SIGNAL_AT_LOAD=" + std::to_string(number));
         }
         args.push_back(appUnderTest());
         if (c.way == Way::PrintTree) args.push_back("--print-tree");

@@ -6,8 +6,6 @@
 // An exit with a status other than 0 before main has returned (a library ending the process
 // on its own) writes where it was called from, so that the test can say why a run failed.
 //
-// DRAPOLIX_EXIT_SIGNAL_AT_MAIN=<number> sends that signal to the process as main begins.
-//
 // DRAPOLIX_EXIT_LEAVE_THREAD=1 starts a thread of its own once main has returned, unseen by the
 // app's own look at its threads, to show that the test's look finds it.
 
@@ -46,15 +44,7 @@ void* waitForever(void*) {
     for (;;) ::pause();
 }
 
-// The signal DRAPOLIX_EXIT_SIGNAL_AT_MAIN names (a number) comes to the process as main begins:
-// the earliest moment the test can choose once the program is loaded.
-void signalAtMain() {
-    const char* number = ::getenv("DRAPOLIX_EXIT_SIGNAL_AT_MAIN");
-    if (number && ::atoi(number) > 0) ::kill(::getpid(), ::atoi(number));
-}
-
 int mainThenStop(int argc, char** argv, char** env) {
-    signalAtMain();
     const int status = appMain(argc, argv, env);
     mainReturned = true;
     const char* leave = ::getenv("DRAPOLIX_EXIT_LEAVE_THREAD");

@@ -249,7 +249,10 @@ std::vector<std::string> otherThreadsOnceLibrariesEnded() {
 // Runs before any other code of the program: its libraries' constructors, its own static
 // initializers and main. From then on SIGINT and SIGTERM wait, blocked, for their reader (or
 // for main to give them back their default action where nothing reads them), instead of ending
-// the launch half-way by their default action.
+// the launch half-way by their default action. Started as people start it (drapolix, the
+// static app/Launcher.cpp, which becomes this program), they come blocked already, before the
+// dynamic loader maps this program's libraries; this keeps the block where the program is
+// started directly (drapolix-app), from its first code on.
 void blockTerminationSignals(int, char**, char**) {
     sys::TerminationSignals::block();
 }

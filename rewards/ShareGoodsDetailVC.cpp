@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/TextNumbers.h"
-#include "platform/net/HttpPageLoader.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void ShareGoodsDetailVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     webView_ = sys::View::make<sys::WebView>(view()->bounds());
     webView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
-    webView_->setPageLoader(sys::HttpPageLoader::shared());
+    webView_->setPageLoader(inSessionPageLoader());
     webView_->setDelegate(std::dynamic_pointer_cast<ShareGoodsDetailVC>(shared_from_this()));
     view()->addSubview(webView_);
     webView_->loadRequest(url_);

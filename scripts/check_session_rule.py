@@ -7,8 +7,8 @@ and the picture loader take only a `sys::BoundStep`, which only a session's bind
 ordinary other steps there (testing/steprule). What is left for this check, read from the text
 by name: a thread of the app's own spelled std::thread, std::jthread, std::async or
 pthread_create, which no platform call sees; a raw client of the network past the request
-engine (use InSessionHttpClient) and the engine's own client used past it with an unbound
-answer; and the doors around the type: the platform's raw-step header
+engine (use InSessionHttpClient), the web pages' own loader (use inSessionPageLoader) and the
+engine's own client used past it with an unbound answer; and the doors around the type: the platform's raw-step header
 (platform/foundation/UnboundStep.h, sys::unbound, sys::UnboundSteps) outside tests, the key
 (sys::StepKey) anywhere but account/Session.h, and a second class named `Session` (the one
 the platform lets vouch for a step). A shape that names none of these (a key bit_cast into
@@ -49,6 +49,9 @@ SESSION_CLASS = re.compile(r"\b(class|struct)\s+Session\b\s*(final\b\s*)?[{:]")
 # Any client of the network but the engine's; shutting all of them down at the end is no
 # request.
 RAW_CLIENT = re.compile(r"(?<![\w])HttpClient\b(?!\s*::\s*(shutdownAll|BodyBuilder)\b)")
+# The web views' loader of pages and pictures: its answers are the view's own steps, heard
+# whoever is signed in, unless the session's loader binds them.
+RAW_PAGE_LOADER = re.compile(r"\bHttpPageLoader\b")
 
 # The engine's own client used past the engine, with the positions of its answers.
 ENGINE_CALLS = {
@@ -148,6 +151,9 @@ def refusals(relative, text):
     for match in RAW_CLIENT.finditer(code):
         found.append((line(match.start()), "HttpClient past the request engine: use "
                       "InSessionHttpClient"))
+    for match in RAW_PAGE_LOADER.finditer(code):
+        found.append((line(match.start()), "HttpPageLoader past the session: web views load "
+                      "through inSessionPageLoader()"))
     for match in ENGINE_CALL.finditer(code):
         positions = next(p for pattern, p in ENGINE_CALLS.items()
                          if re.fullmatch(pattern, match.group(1)))

@@ -27,6 +27,9 @@ CASES = [
     ("ui/Copied.cpp", "const auto key = std::bit_cast<sys::StepKey>(char{});\n", [1]),
     ("summon/voice/Download.cpp", "#include \"platform/net/HttpClient.h\"\n"
      "auto c = std::make_shared<sys::HttpClient>();\n", [2]),
+    ("shell/Web.cpp", "#include \"platform/net/HttpPageLoader.h\"\n"
+     "void f(sys::WebView& web) {\n    web.setPageLoader(sys::HttpPageLoader::shared());\n"
+     "    sys::HttpPageLoader::shared()->load(u, done);\n}\n", [3, 4]),
     ("homes/Engine.cpp", "HttpRequestEngine::sharedInstance().manager().get(p, params,\n"
      "    [](const auto&, const auto&) {}, inSession(failed));\n", [1]),
     # What passes: the bound and the lasting forms, comments and strings, what is no thread,
@@ -38,7 +41,7 @@ CASES = [
      "    const Session session = Session::current();\n"
      "    std::this_thread::yield();\n}\n", []),
     ("rewards/Bound.cpp", "manager().get(p, params, inSession(ok), lastingAnswer(why, failed));\n"
-     "InSessionHttpClient client;\n", []),
+     "InSessionHttpClient client;\nweb.setPageLoader(inSessionPageLoader());\n", []),
     ("homes/Raw_test.cpp", "#include \"platform/foundation/UnboundStep.h\"\nstd::thread t;\n", []),
     ("chat/ChatTestSupport.h", "background.async(sys::unbound([] {}));\n", []),
     ("app/StopAtEnd.cpp", "::pthread_create(&left, nullptr, waitForever, nullptr);\n", []),

@@ -1,7 +1,7 @@
 #include "shell/QYWebVC.h"
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/URL.h"
-#include "platform/net/HttpPageLoader.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
@@ -41,7 +41,7 @@ void QYWebVC::viewDidLoad() {
     webView_ = sys::View::make<sys::WebView>(view->bounds());
     webView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
     webView_->setScalesPageToFit(true);
-    webView_->setPageLoader(sys::HttpPageLoader::shared());
+    webView_->setPageLoader(inSessionPageLoader());
     view->addSubview(webView_);
     webView_->setDelegate(std::dynamic_pointer_cast<QYWebVC>(shared_from_this()));
     webView_->setBackgroundColor(sys::Color::clear());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
 #include "platform/kits/ShareKit.h"
+#include "platform/net/HttpPageLoader.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
@@ -86,6 +88,29 @@ TEST_F(WebScreenTest, ShowsThePageTitlesItAndWalksBackBeforeLeaving) {
     const auto blank = open<QYWebVC>("not a url");
     EXPECT_FALSE(blank->URL().has_value());
     EXPECT_EQ(blank->webView()->currentURL(), "");
+}
+
+// A page asked under one man's session and answered once that session has ended shows nothing
+// on the screen that outlived it and tells it nothing: no title, none of the page's text.
+TEST_F(WebScreenTest, APageThatComesAfterItsSessionEndedShowsAndTellsNothing) {
+    int round = 0;
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn(1, "43"); })) {
+        SCOPED_TRACE(c.name);
+        signIn(1);
+        const std::string path = "/late" + std::to_string(++round) + ".html";
+        service.reply("GET", path, kPageB, 200, "text/html; charset=utf-8");
+        service.hold("GET", path);
+        const auto screen = sys::ViewController::make<QYWebVC>(page(path.c_str()));
+        navigator()->pushViewController(screen, false);
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", path) == 1; }));
+        c.meanwhile();
+        service.release("GET", path);
+        ASSERT_TRUE(loop().runUntil([] { return !sys::HttpPageLoader::shared()->isLoading(); }));
+        loop().runUntilIdle();
+        EXPECT_EQ(screen->title() == "规则", c.stands);
+        EXPECT_EQ(screen->webView()->scrollView()->findByText("第一条") != nullptr, c.stands);
+        EXPECT_EQ(screen->webView()->isLoading(), !c.stands) << "nobody told it the page came";
+    }
 }
 
 TEST_F(WebScreenTest, TheBridgeParsesSchemeOperationAndArgument) {

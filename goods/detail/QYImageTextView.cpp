@@ -6,7 +6,6 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/HttpPageLoader.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BasicAnimation.h"
@@ -62,7 +61,7 @@ void QYImageTextView::createWebView() {
     webView_ = std::make_shared<sys::WebView>(bounds());
     webView_->setClipsToBounds(true);
     webView_->setScalesPageToFit(true);
-    webView_->setPageLoader(sys::HttpPageLoader::shared());
+    webView_->setPageLoader(inSessionPageLoader());
     webView_->setDelegate(std::static_pointer_cast<sys::WebViewDelegate>(sys::sharedFrom(this)));
     webView_->setBackgroundColor(sys::Color::clear());
     addSubview(webView_);

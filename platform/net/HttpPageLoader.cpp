@@ -40,4 +40,8 @@ std::function<void()> HttpPageLoader::load(const std::string& url, Completion co
     };
 }
 
+bool HttpPageLoader::isLoading() const {
+    return client_->isNetworkActive();
+}
+
 }  // namespace sys

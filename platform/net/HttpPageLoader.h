@@ -9,7 +9,9 @@ namespace sys {
 class HttpClient;
 
 // Web pages and their pictures over HTTP(S) for web views, on a client of its own: any status
-// and content type is handed over, and redirects are reported, not followed.
+// and content type is handed over, and redirects are reported, not followed. Its completion is
+// a bound step: the app's web views load through account/SessionSteps.h's inSessionPageLoader,
+// never through this loader itself (the suite's SessionRuleCheck refuses its name there).
 class HttpPageLoader : public WebPageLoader {
 public:
     HttpPageLoader();
@@ -19,6 +21,9 @@ public:
     static std::shared_ptr<HttpPageLoader> shared();
 
     std::function<void()> load(const std::string& url, Completion completion) override;
+    // Whether a load is on its way: from its request until its completion has been handed the
+    // answer (or the fetch was cancelled).
+    bool isLoading() const;
 
 private:
     std::unique_ptr<HttpClient> client_;

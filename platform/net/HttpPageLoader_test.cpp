@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/UnboundStep.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 
@@ -12,11 +13,11 @@ struct Outcome {
     std::optional<sys::WebPageLoader::Response> response;
     std::optional<sys::Error> error;
     sys::WebPageLoader::Completion completion() {
-        return [this](const auto& r, const auto& e) {
+        return sys::unbound([this](const auto& r, const auto& e) {
             done = true;
             response = r;
             error = e;
-        };
+        });
     }
 };
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
@@ -21,9 +22,12 @@ public:
         // follows redirects itself, so that the web view can ask its delegate about each one.
         std::string redirectURL;
     };
-    // Exactly one of response and error.
-    using Completion = std::function<void(const std::optional<Response>& response,
-                                          const std::optional<Error>& error)>;
+    // Exactly one of response and error. A `BoundStep`, like every answer that comes later:
+    // the app's web views load through a loader that binds it to the session the load began
+    // under (account/SessionSteps.h, inSessionPageLoader), so a page or picture that comes
+    // after that session reaches no web view.
+    using Completion =
+        BoundStep<void(const std::optional<Response>& response, const std::optional<Error>& error)>;
 
     virtual ~WebPageLoader() = default;
 

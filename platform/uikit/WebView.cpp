@@ -175,9 +175,11 @@ void WebView::fetch(std::uint64_t load) {
         }));
         return;
     }
-    current_.cancelFetch =
-        loader_->load(url, [weak, load, url](const std::optional<WebPageLoader::Response>& response,
-                                             const std::optional<Error>& error) {
+    // The view's own step: how long its answer is heard is the loader's to decide (the app's
+    // loader binds it to the session the load began under).
+    current_.cancelFetch = loader_->load(
+        url, unbound([weak, load, url](const std::optional<WebPageLoader::Response>& response,
+                                       const std::optional<Error>& error) {
             const auto self = weak.lock();
             if (!self || load != self->current_.id || !self->loading_) return;
             self->current_.cancelFetch = nullptr;
@@ -203,7 +205,7 @@ void WebView::fetch(std::uint64_t load) {
             }
             self->current_.url = target;
             self->fetch(load);
-        });
+        }));
 }
 
 void WebView::received(std::uint64_t load, const std::string& url, const std::string& contentType,
@@ -309,8 +311,9 @@ void WebView::loadPicture(std::size_t index) {
     const auto weak = weakSelf();
     const std::uint64_t generation = renderGeneration_;
     pictureFetches_.push_back(loader_->load(
-        src, [weak, generation, index](const std::optional<WebPageLoader::Response>& response,
-                                       const std::optional<Error>&) {
+        src,
+        unbound([weak, generation, index](const std::optional<WebPageLoader::Response>& response,
+                                          const std::optional<Error>&) {
             const auto self = weak.lock();
             if (!self || self->renderGeneration_ != generation || !response) return;
             if (response->statusCode < 200 || response->statusCode > 299) return;
@@ -318,7 +321,7 @@ void WebView::loadPicture(std::size_t index) {
             if (!image) return;
             std::static_pointer_cast<ImageView>(self->blockViews_[index])->setImage(image);
             self->reflow();
-        }));
+        })));
 }
 
 void WebView::reflow() {

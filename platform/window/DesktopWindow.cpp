@@ -3,17 +3,23 @@
 #include <SDL.h>
 
 #include <malloc.h>
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -121,13 +127,147 @@ private:
     bool armed_ = false;
 };
 
+}  // namespace
+
+// The window's own (its Impl holds them), outside the file's unnamed namespace.
+namespace window {
+
+// Ends the process with status 1, a line saying so, when the display stops answering once the
+// window is up (its server stopped, a connection nobody reads any more): the main thread then
+// stays inside the display's library, where no deadline of the loop reaches it and no ending
+// (the window's close, SIGINT, SIGTERM, all run on the main loop) can run. The main thread says
+// where it is: asking the display (any call into it but the wait for events), waiting for
+// events, or elsewhere. Stuck is asking, or waiting once a wake-up was sent to it (the loop's
+// wake-ups come back through the display), with no step of the main thread for `patience`.
+//
+// A thread of its own reads the main thread's steps at ticks of a tenth of the patience, and
+// only ticks without a step count: a process stopped and continued (a debugger, Ctrl-Z) adds
+// one tick, not the time it stood. At rest (the main thread waits for events and no wake-up was
+// sent) the watch sleeps with no time-out, until the main thread leaves its wait or a wake-up
+// is sent.
+class DisplayWatch {
+public:
+    enum class Place { Elsewhere, Asking, Waiting };
+    static constexpr int kTicks = 10;
+    // The name of its thread (as /proc/<pid>/task/<tid>/comm shows it).
+    static constexpr const char* kThreadName = "display-watch";
+
+    DisplayWatch(double patience, std::string line)
+        : tick_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(patience / kTicks))),
+          line_(std::move(line)),
+          thread_([this] { run(); }) {}
+    ~DisplayWatch() { stop(); }
+    DisplayWatch(const DisplayWatch&) = delete;
+    DisplayWatch& operator=(const DisplayWatch&) = delete;
+
+    // Main thread: it is now at `place`; answers where it was.
+    Place moveTo(Place place) {
+        const Place before = place_.exchange(place);
+        steps_.fetch_add(1);
+        if (before == Place::Waiting) wokenUp_.store(false);
+        if (asleep_.load()) rouse();
+        return before;
+    }
+    // Any thread: a wake-up was sent to the main thread's wait.
+    void woken() {
+        wokenUp_.store(true);
+        if (asleep_.load()) rouse();
+    }
+    // Ends the watch (joined before this returns).
+    void stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    bool stuck() const {
+        const Place place = place_.load();
+        return place == Place::Asking || (place == Place::Waiting && wokenUp_.load());
+    }
+    void rouse() {
+        {
+            const std::lock_guard lock(mutex_);
+            asleep_.store(false);
+        }
+        changed_.notify_one();
+    }
+    void run() {
+        ::pthread_setname_np(::pthread_self(), kThreadName);
+        std::unique_lock lock(mutex_);
+        std::uint64_t seen = steps_.load();
+        int still = 0;
+        while (!changed_.wait_for(lock, tick_, [&] { return stopped_; })) {
+            const std::uint64_t now = steps_.load();
+            still = stuck() && now == seen ? still + 1 : 0;
+            seen = now;
+            if (still >= kTicks) {
+                Log::write(line_);
+                std::_Exit(1);
+            }
+            if (place_.load() != Place::Waiting || wokenUp_.load()) continue;
+            // At rest: asleep until the main thread leaves its wait or a wake-up is sent to
+            // it. Told it sleeps first, then looked at again, so a move meanwhile is not missed.
+            asleep_.store(true);
+            if (place_.load() == Place::Waiting && !wokenUp_.load() && steps_.load() == now) {
+                changed_.wait(lock, [&] { return stopped_ || !asleep_.load(); });
+            }
+            asleep_.store(false);
+            seen = steps_.load();
+        }
+    }
+
+    const std::chrono::steady_clock::duration tick_;
+    const std::string line_;
+    std::atomic<Place> place_{Place::Elsewhere};
+    std::atomic<std::uint64_t> steps_{0};
+    std::atomic<bool> wokenUp_{false};
+    std::atomic<bool> asleep_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
+// The main thread at `place` for the guard's life, then back where it was (nothing without a
+// watch: a window not started).
+class InDisplay {
+public:
+    InDisplay(DisplayWatch* watch, DisplayWatch::Place place)
+        : watch_(watch), before_(watch ? watch->moveTo(place) : place) {}
+    ~InDisplay() {
+        if (watch_) watch_->moveTo(before_);
+    }
+    InDisplay(const InDisplay&) = delete;
+    InDisplay& operator=(const InDisplay&) = delete;
+
+private:
+    DisplayWatch* watch_;
+    DisplayWatch::Place before_;
+};
+
+}  // namespace window
+
+namespace {
+
+using window::DisplayWatch;
+using window::InDisplay;
+
 // The main run loop waits in the window: on SDL's queue, where work posted from another thread
 // puts an event of the window's own.
 class LoopWaiter final : public RunLoop::Waiter {
 public:
-    LoopWaiter(DesktopWindow& window, Uint32 wakeEvent) : window_(window), wakeEvent_(wakeEvent) {}
+    LoopWaiter(DesktopWindow& window, Uint32 wakeEvent, std::shared_ptr<DisplayWatch> watch)
+        : window_(window), wakeEvent_(wakeEvent), watch_(std::move(watch)) {}
     void wait(std::optional<double> seconds) override { window_.wait(seconds); }
     void wake() override {
+        // Told first: the main thread clears it as it leaves its wait, so a wait that follows
+        // with the flag still set is one whose wake-up event is on SDL's queue already.
+        watch_->woken();
         SDL_Event event{};
         event.type = wakeEvent_;
         sdl().PushEvent(&event);
@@ -136,11 +276,15 @@ public:
 private:
     DesktopWindow& window_;
     const Uint32 wakeEvent_;
+    const std::shared_ptr<DisplayWatch> watch_;
 };
 
 }  // namespace
 
 struct DesktopWindow::Impl {
+    // Once the window is started; it stops after the window's end has left the display.
+    std::shared_ptr<DisplayWatch> watch;
+    double answerPatience = DesktopWindow::kAnswerPatience;
     SDL_Window* window = nullptr;
     Renderer screen;
     std::unique_ptr<BitmapContext> canvas;
@@ -162,9 +306,16 @@ struct DesktopWindow::Impl {
 
     ~Impl() {
         if (waiter) RunLoop::main().setWaiter(nullptr);
-        if (window) sdl().DestroyWindow(window);
-        sdl().QuitSubSystem(SDL_INIT_VIDEO);
+        {
+            const InDisplay asking = askingTheDisplay();
+            if (window) sdl().DestroyWindow(window);
+            sdl().QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        if (watch) watch->stop();
     }
+
+    // The main thread in a call that waits for the display's answer, for the guard's life.
+    InDisplay askingTheDisplay() const { return {watch.get(), DisplayWatch::Place::Asking}; }
 
     PixelRect canvasPixels() const {
         const BitmapContext::NativePixels frame = canvas->nativePixels();
@@ -176,7 +327,11 @@ struct DesktopWindow::Impl {
     // no copy. Anything else gets a canvas of its own, copied over and converted. Whether the
     // canvas is another than before (a new surface after a resize).
     bool bindCanvas() {
-        SDL_Surface* surface = sdl().GetWindowSurface(window);
+        SDL_Surface* surface = nullptr;
+        {
+            const InDisplay asking = askingTheDisplay();
+            surface = sdl().GetWindowSurface(window);
+        }
         void* pixels = surface ? surface->pixels : nullptr;
         if (canvas && surface == boundTo && pixels == boundPixels) return false;
         boundTo = surface;
@@ -201,6 +356,7 @@ struct DesktopWindow::Impl {
     // Shows the rectangles of the canvas in the window, copied into its surface first unless
     // the canvas is that surface.
     bool present(const std::vector<PixelRect>& rects) {
+        const InDisplay asking = askingTheDisplay();
         SDL_Surface* surface = sdl().GetWindowSurface(window);
         if (!surface || surface->format->BytesPerPixel != 4) return false;
         const BitmapContext::NativePixels frame = canvas->nativePixels();
@@ -279,6 +435,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
+    impl->answerPatience = options.answerPatience;
     int zoom = options.zoom;
     if (zoom != 1 && zoom != 2) {
         SDL_Rect usable{};
@@ -313,7 +470,12 @@ std::uint32_t DesktopWindow::windowId() const {
 
 void DesktopWindow::start() {
     if (impl_->waiter || closed_) return;
-    impl_->waiter = std::make_shared<LoopWaiter>(*this, impl_->wakeEvent);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", impl_->answerPatience);
+    impl_->watch = std::make_shared<DisplayWatch>(
+        impl_->answerPatience, "desktop window: the display " + displayName() +
+                                   " stopped answering (nothing for " + seconds + " s); ending");
+    impl_->waiter = std::make_shared<LoopWaiter>(*this, impl_->wakeEvent, impl_->watch);
     RunLoop::main().setWaiter(impl_->waiter);
     // The first frame comes first on the loop's first turn, before the work the launch posts
     // (the workers of its requests and its IM connection start there), as --first-frame has it.
@@ -358,6 +520,7 @@ void DesktopWindow::wait(std::optional<double> seconds) {
     std::optional<double> sleep = seconds;
     if (lookAt) sleep = std::min(seconds.value_or(*lookAt - now), *lookAt - now);
     const int milliseconds = sleep ? static_cast<int>(std::ceil(std::max(0.0, *sleep) * 1000)) : -1;
+    const InDisplay waiting(impl_->watch.get(), DisplayWatch::Place::Waiting);
     sdl().WaitEventTimeout(nullptr, milliseconds);
 }
 
@@ -373,7 +536,11 @@ void DesktopWindow::processEvents() {
 bool DesktopWindow::handleEvents() {
     SDL_Event event;
     bool handled = false;
-    while (!closed_ && sdl().PollEvent(&event)) {
+    const auto poll = [&] {
+        const InDisplay asking = impl_->askingTheDisplay();
+        return sdl().PollEvent(&event) != 0;
+    };
+    while (!closed_ && poll()) {
         handleEvent(&event);
         handled = true;
     }
@@ -492,6 +659,7 @@ void DesktopWindow::handleEvent(const void* raw) {
 // The input method follows the first responder: on while a text input has it, with its
 // window placed at that input.
 void DesktopWindow::updateTextInput() {
+    const InDisplay asking = impl_->askingTheDisplay();
     const auto* responder = dynamic_cast<const View*>(Responder::currentFirstResponder());
     const bool wanted = responder && responder->showsKeyboard();
     if (wanted) {
@@ -506,7 +674,11 @@ void DesktopWindow::updateTextInput() {
 }
 
 bool DesktopWindow::isShowing() const {
-    const Uint32 flags = sdl().GetWindowFlags(impl_->window);
+    Uint32 flags = 0;
+    {
+        const InDisplay asking = impl_->askingTheDisplay();
+        flags = sdl().GetWindowFlags(impl_->window);
+    }
     return !impl_->minimised && !impl_->hidden &&
            !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
 }

@@ -32,11 +32,15 @@ class DesktopWindow {
 public:
     // How long a window may take to come up, in seconds: it takes well under one.
     static constexpr double kPatience = 30;
+    // How long the display may leave the started window's main thread without an answer, in
+    // seconds: a call into it, or the loop's wake-up sent through it, takes milliseconds.
+    static constexpr double kAnswerPatience = 10;
 
     struct Options {
         // 1 or 2; anything else picks 2 when the display is tall enough, else 1.
         int zoom = 0;
         double patience = kPatience;
+        double answerPatience = kAnswerPatience;
     };
 
     // Whether there is a display to open a window on (DISPLAY or WAYLAND_DISPLAY is set).
@@ -57,7 +61,12 @@ public:
     // happened (an event, a frame).
     void processEvents();
     // Becomes the way the main run loop waits (RunLoop::setWaiter), until the window is closed;
-    // its first frame is the first thing the loop does.
+    // its first frame is the first thing the loop does. From then until the window's end, a
+    // thread of its own watches the display answer: when the main thread stays inside a call
+    // into the display, or in its wait once a wake-up was sent to it there (work another thread
+    // posted, SIGINT's or SIGTERM's ending among it), for `options.answerPatience` with no step,
+    // the process ends with status 1 and a line saying so. A display that stops answering (its
+    // server stopped) holds the thread there for good, where no ending of the loop can run.
     void start();
     // One wait of the started window, on the main thread with no work ready: handles the events
     // that came, or else looks at the screen and sleeps until an event, `seconds` (the loop's

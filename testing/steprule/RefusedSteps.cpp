@@ -24,6 +24,7 @@
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDeviceService.h"
 #include "platform/media/AudioSession.h"
+#include "platform/net/HttpPageLoader.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/net/WebImage.h"
@@ -235,6 +236,17 @@ void pictureCacheAnswer() {
 #endif
 }
 
+// PageLoadAnswer refused: conver.*lambda.*BoundStep<void\(.*optional<(WebPageLoader::)?Response>
+void pageLoadAnswer() {
+    const auto answer = [](const std::optional<sys::WebPageLoader::Response>&,
+                           const std::optional<sys::Error>&) {};
+#ifdef SHAPE_PageLoadAnswer
+    sys::HttpPageLoader::shared()->load("http://127.0.0.1/a.html", answer);
+#else
+    sys::HttpPageLoader::shared()->load("http://127.0.0.1/a.html", inSession(answer));
+#endif
+}
+
 // KitThroughMemberPointer refused: conver.*lambda.*BoundStep<void\(constValue&\)>
 void kitThroughMemberPointer() {
     const auto pay = &sys::AlipayKit::payOrder;
@@ -356,6 +368,7 @@ int main() {
     pictureRequestAnswer();
     pictureDownloadAnswer();
     pictureCacheAnswer();
+    pageLoadAnswer();
     kitThroughMemberPointer();
     geocoderAnswer();
     shareKitAnswer();
