@@ -161,11 +161,12 @@ void JourneyTest::expectTheDailyPointsToShowAndGo() {
 }
 
 void JourneyTest::closeTheFirstStartPopUps(const std::string* invitation) {
-    // Each shows when it comes, over what the window holds: the home's first-time tip as the
+    // Each shows when it comes, over those added before it: the home's first-time tip as the
     // home loads, the daily points' coins and the promotion with the home's first answer (the
-    // promotion drops in 4 s after it), the invitation to notifications 3 s after the home.
-    // A finger reaches only the newest, on top: the person closes that one once it rests where
-    // it is drawn, then the one beneath, and leaves the coins to go by themselves.
+    // promotion drops in 4 s after it), the invitation to notifications 3 s after the home, so
+    // the promotion drops in beneath the invitation. A finger reaches only the one on top: the
+    // person closes that one once it rests where it is drawn, then the one beneath, and leaves
+    // the coins to go by themselves.
     Person& me = person();
     enum class PopUp { None, Tip, Promotion, Invitation };
     const auto tip = [&] {
@@ -195,6 +196,17 @@ void JourneyTest::closeTheFirstStartPopUps(const std::string* invitation) {
         if (onTop() != top) continue;
         switch (top) {
             case PopUp::Invitation:
+                // The promotion, added before the invitation, drops in beneath it.
+                if (!promotionClosed) {
+                    ASSERT_TRUE(me.waitUntil([&] {
+                        return me.picturesShown("btn_close_blue") > 0;
+                    })) << "the promotion beneath the invitation:\n"
+                        << Person::screenDump();
+                    me.settle();
+                    ASSERT_TRUE(me.findText(*invitation))
+                        << "the invitation still on top of the promotion:\n"
+                        << Person::screenDump();
+                }
                 Person::keepScreen("welcome-invitation");
                 ASSERT_TRUE(me.tapText("取消"));
                 invitationAnswered = true;

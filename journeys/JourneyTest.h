@@ -40,7 +40,7 @@ protected:
     void arriveHomeAsMan(const std::string& mobile);
     void arriveHomeAsGoddess(const std::string& mobile);
     // What greets a signed-in person on a day's first start, each pop-up shown as it comes,
-    // the newest on top: the home's first-time tip (tapped away), the invitation to
+    // over those added before it: the home's first-time tip (tapped away), the invitation to
     // notifications (`invitation`, declined) and the promotion (closed), closed top first; the
     // daily points show over the tip, then go by themselves.
     void getPastTheWelcome(const std::string& invitation);
