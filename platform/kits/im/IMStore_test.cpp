@@ -43,6 +43,24 @@ protected:
         sqlite3_close(db);
     }
 
+    // The first column of the first row `sql` answers on the store file `file`, read as a
+    // number; -1 when the file cannot be opened or the query answers nothing.
+    static int numberFrom(const fs::path& file, const char* sql) {
+        sqlite3* db = nullptr;
+        int number = -1;
+        if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+            sqlite3_exec(
+                db, sql,
+                [](void* out, int, char** values, char**) {
+                    *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : -1;
+                    return 0;
+                },
+                &number, nullptr);
+        }
+        sqlite3_close(db);
+        return number;
+    }
+
     // A received text message of `chatter` at `time` milliseconds.
     static std::shared_ptr<sys::IMMessage> text(const std::string& id, const std::string& chatter,
                                                 std::int64_t time, std::string body = "hi") {
@@ -433,14 +451,9 @@ TEST_F(IMStoreTest, ASalvageCutShortAtAnyStepIsFinishedByTheNextOpening) {
         }
         sqlite3_exec(db, "INSERT INTO conversations VALUES('bob', 0, 0); COMMIT", nullptr, nullptr,
                      nullptr);
-        sqlite3_exec(
-            db, "SELECT rootpage FROM sqlite_master WHERE name = 'messages'",
-            [](void* out, int, char** values, char**) {
-                *static_cast<int*>(out) = std::atoi(values[0]);
-                return 0;
-            },
-            &root, nullptr);
         sqlite3_close(db);
+        root = numberFrom(databaseFile(),
+                          "SELECT rootpage FROM sqlite_master WHERE name = 'messages'");
     }
     ASSERT_GT(root, 1);
     const sys::Data good = *sys::readFile(databaseFile());
@@ -933,18 +946,8 @@ TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatThe
         EXPECT_EQ(store.addMessage(*text("1", "bob", 6, "new")), sys::IMStore::Insert::Clash);
         EXPECT_EQ(store.addMessage(*text("2", "bob", 7, "new")), sys::IMStore::Insert::Added);
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
-    int version = 0;
-    sqlite3_exec(
-        db, "PRAGMA user_version",
-        [](void* out, int, char** values, char**) {
-            *static_cast<int*>(out) = std::atoi(values[0]);
-            return 0;
-        },
-        &version, nullptr);
-    sqlite3_close(db);
-    EXPECT_EQ(version, sys::IMStore::kSchemaVersion) << "the migration was committed";
+    EXPECT_EQ(numberFrom(databaseFile(), "PRAGMA user_version"), sys::IMStore::kSchemaVersion)
+        << "the migration was committed";
     const sys::IMStore again(folder());
     EXPECT_EQ(again.messageCount("bob"), 2);
     const auto saved = sys::SalvagedStore::read(databaseFile());
@@ -1240,19 +1243,7 @@ TEST_F(IMStoreTest, WhatIsLeftOfDeletedMessagesGoesOnceTheArchiveCannotBringThem
         earlierStore(sys::IMStore::contentDigest(*text("1", "bob", 0, "ok"))).c_str());
     ASSERT_FALSE(HasFatalFailure());
     const auto left = [this] {
-        sqlite3* db = nullptr;
-        int count = -1;
-        if (sqlite3_open(databaseFile().c_str(), &db) == SQLITE_OK) {
-            sqlite3_exec(
-                db, "SELECT count(*) FROM deleted_messages",
-                [](void* out, int, char** values, char**) {
-                    *static_cast<int*>(out) = std::atoi(values[0]);
-                    return 0;
-                },
-                &count, nullptr);
-        }
-        sqlite3_close(db);
-        return count;
+        return numberFrom(databaseFile(), "SELECT count(*) FROM deleted_messages");
     };
     {
         sys::IMStore store(folder());
