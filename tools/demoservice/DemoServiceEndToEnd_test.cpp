@@ -449,24 +449,41 @@ TEST_F(DemoServiceEndToEndTest, AFullPictureCacheLeavesTheServiceUnder100Megabyt
     constexpr int kPictures = 1500;
     constexpr int kClients = 8;
     constexpr std::int64_t kLimitKilobytes = 100 * 1024;
+    // What one client fetched, or why it stopped.
+    struct Fetched {
+        std::size_t bytes = 0;
+        std::string failure;
+    };
     const auto fetch = [&](int client) {
         httplib::Client http("127.0.0.1", service_->port());
         http.set_keep_alive(true);
-        std::size_t bytes = 0;
+        // Eight clients share the machine's cores with the drawing: the bound is only for a hang.
+        http.set_read_timeout(std::chrono::seconds(120));
+        Fetched fetched;
         for (int n = client; n < kPictures; n += kClients) {
-            const std::string name = std::to_string(n) + "_x" + std::to_string(n) + ".png";
-            const auto reply = http.Get("/pic/" + std::string(kKinds[n % 6]) + "/" + name);
-            if (!reply || reply->status != 200) return std::size_t{0};
-            bytes += reply->body.size();
+            const std::string path = "/pic/" + std::string(kKinds[n % 6]) + "/" +
+                                     std::to_string(n) + "_x" + std::to_string(n) + ".png";
+            const auto reply = http.Get(path);
+            if (!reply || reply->status != 200) {
+                fetched.failure = path + ": " +
+                                  (reply ? "status " + std::to_string(reply->status)
+                                         : httplib::to_string(reply.error()));
+                break;
+            }
+            fetched.bytes += reply->body.size();
         }
-        return bytes;
+        return fetched;
     };
-    std::vector<std::future<std::size_t>> clients;
+    std::vector<std::future<Fetched>> clients;
     for (int client = 0; client < kClients; ++client) {
         clients.push_back(std::async(std::launch::async, fetch, client));
     }
     std::size_t drawn = 0;
-    for (auto& client : clients) drawn += client.get();
+    for (auto& client : clients) {
+        const Fetched fetched = client.get();
+        EXPECT_EQ(fetched.failure, "");
+        drawn += fetched.bytes;
+    }
     EXPECT_GT(drawn, 36u * 1024 * 1024) << "more was drawn than the cache keeps";
     const std::int64_t resident = service_->residentKilobytes();
     EXPECT_LT(resident, kLimitKilobytes);
