@@ -423,7 +423,11 @@ TEST_F(XmppArchiveTest, ANewStoreCatchesUpOnTheLastDaysAndLaterLoginsReadOnWhere
     const fs::path bobStore = sys::Paths::library() / "IMStore" / "bob";
     auto bob = phone();
     login(*bob, "bob");
-    EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2"})) << "the batch, at the login";
+    // The batch is in by the login's answer; the archive's reading, begun once the login is
+    // complete, may have ended by then too on a slow machine.
+    ASSERT_GE(bob->kept.size(), 2u) << "the batch, at the login";
+    EXPECT_EQ(std::vector<std::string>(bob->kept.begin(), bob->kept.begin() + 2),
+              (std::vector<std::string>{"w1", "w2"}));
     ASSERT_TRUE(loop().runUntil([&] { return bob->kept.size() == 4; }, kWait));
     EXPECT_EQ(textsIn(bobStore, "alice"), (std::vector<std::string>{"h1", "h2", "w1", "w2"}));
     EXPECT_EQ(bob->kept, (std::vector<std::string>{"w1", "w2", "h1", "h2"}));
