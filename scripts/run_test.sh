@@ -96,9 +96,10 @@ if os.path.exists(os.path.join(os.path.dirname(note), "stubborn")):
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", port))
-server.listen(16)
+# Noted before it listens: whoever finds the port taking connections finds the note too.
 with open(note, "a") as f:
     f.write(f"{os.getpid()} {server.getsockname()[1]}\n")
+server.listen(16)
 if len(sys.argv) > 4:
     print(sys.argv[4], flush=True)
 while True:
