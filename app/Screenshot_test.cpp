@@ -18,29 +18,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/FreshHome.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh sandbox of its own for one run of the app.
-class FreshHome {
-public:
-    explicit FreshHome(const std::string& name)
-        : path_(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~FreshHome() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    // The app started headless in this sandbox, the API host on a closed port.
-    std::string command(const std::string& arguments) const {
-        return "env -u DISPLAY -u WAYLAND_DISPLAY DRAPOLIX_HOME='" + path_.string() +
-               "' DRAPOLIX_API_HOST=http://127.0.0.1:9 '" DRAPOLIX_APP "' " + arguments;
-    }
+using apptest::FreshHome;
 
-private:
-    fs::path path_;
-};
+// The app started headless in `home`, the API host on a closed port.
+std::string appCommand(const FreshHome& home, const std::string& arguments) {
+    return "env -u DISPLAY -u WAYLAND_DISPLAY DRAPOLIX_HOME='" + home.path().string() +
+           "' DRAPOLIX_API_HOST=http://127.0.0.1:9 '" DRAPOLIX_APP "' " + arguments;
+}
 
 // The start-up screen as --screenshot writes it: width, height and RGBA pixels.
 struct Shot {
@@ -53,7 +43,8 @@ Shot startUpScreenshot() {
     const FreshHome home("drapolix-shot");
     const fs::path file = home.path() / "start.png";
     Shot shot;
-    const std::string command = home.command("--screenshot '" + file.string() + "' > /dev/null");
+    const std::string command =
+        appCommand(home, "--screenshot '" + file.string() + "' > /dev/null");
     EXPECT_EQ(std::system(command.c_str()), 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -111,7 +102,8 @@ TEST(ScreenshotTest, StartUpScreenIsWrittenAsAPhoneSizedPng) {
 TEST(FirstFrameTest, TheLaunchDrawsOneFrameAndEnds) {
     const FreshHome home("drapolix-frame");
     const fs::path out = home.path() / "out.txt";
-    const std::string command = home.command("--first-frame > '" + out.string() + "' 2> /dev/null");
+    const std::string command =
+        appCommand(home, "--first-frame > '" + out.string() + "' 2> /dev/null");
     ASSERT_EQ(std::system(command.c_str()), 0) << "it ends by itself";
     std::ifstream printed(out);
     std::string line;
@@ -151,7 +143,7 @@ TEST(FirstFrameTest, TheLaunchLoadsNoLibraryItsFirstFrameDoesWithout) {
         const std::string command =
             "DRAPOLIX_IM_HOST=127.0.0.1 DRAPOLIX_IM_PORT=9 DRAPOLIX_IM_PASSWORD_SALT=salt "
             "LD_DEBUG=files LD_DEBUG_OUTPUT='" +
-            log.string() + "' " + home.command("--first-frame > /dev/null 2>&1");
+            log.string() + "' " + appCommand(home, "--first-frame > /dev/null 2>&1");
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::string loaded;
         for (const auto& entry : fs::directory_iterator(home.path())) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FreshHome.h"
 #include "testing/ChildProcess.h"
 #include "testing/XServer.h"
 
@@ -23,24 +24,9 @@ using namespace std::chrono_literals;
 // A run that has not ended by then never will.
 constexpr auto kPatience = 120s;
 
-// A fresh home of the test's own, removed with it.
-class Home {
-public:
-    explicit Home(const std::string& name)
-        : path_(fs::temp_directory_path() /
-                ("drapolix-window-" + name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Home() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // The app on `display`, the API and the IM service out of reach.
-std::unique_ptr<testing::ChildProcess> startApp(const std::string& display, const Home& home) {
+std::unique_ptr<testing::ChildProcess> startApp(const std::string& display,
+                                                const apptest::FreshHome& home) {
     return std::make_unique<testing::ChildProcess>(std::vector<std::string>{
         "env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=" + display,
         "DRAPOLIX_HOME=" + home.path().string(), "DRAPOLIX_API_HOST=http://127.0.0.1:9",
@@ -57,7 +43,7 @@ std::function<bool(const std::string&)> says(std::string line) {
 TEST(WindowTest, ARunWhoseWindowDoesNotOpenSaysSoAndEnds) {
     const testing::XServer server(testing::XServer::Clients::Refused);
     if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb)";
-    const Home home("refused");
+    const apptest::FreshHome home("drapolix-window-refused");
     const auto app = startApp(server.display(), home);
     ASSERT_TRUE(app->started());
     const bool said = app->waitForOutput(says("drapolix: the window did not open"), kPatience);
@@ -84,7 +70,7 @@ TEST(WindowTest, ADisplayThatStopsAnsweringIsSaidAndEndsTheRun) {
         SCOPED_TRACE(c.name);
         testing::XServer server;
         if (server.display().empty()) GTEST_SKIP() << "no X server (Xvfb)";
-        const Home home("stopped");
+        const apptest::FreshHome home("drapolix-window-stopped");
         const auto app = startApp(server.display(), home);
         ASSERT_TRUE(app->started());
         // The first screen comes in the window: the launch is drawing.

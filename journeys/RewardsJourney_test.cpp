@@ -206,9 +206,9 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
 
     // The invitation to notifications (3 s after the home) and the promotion (4 s after the
-    // points) come over the tip; the invitation, added after the promotion, lies on top. He declines it, then
-    // the promotion's picture opens the promoted page, which he shares from the share panel to
-    // his WeChat friends once he has tapped the tip away.
+    // points) come over the tip; the invitation, added after the promotion, lies on top. He
+    // declines it, then the promotion's picture opens the promoted page, which he shares from the
+    // share panel to his WeChat friends once he has tapped the tip away.
     ASSERT_TRUE(me.waitUntil([&] { return me.findText(invitation) != nullptr; }))
         << Person::screenDump();
     ASSERT_TRUE(me.tapText("取消"));

@@ -8,12 +8,12 @@ ordinary other steps there (testing/steprule). What is left for this check, read
 by name: a thread of the app's own spelled std::thread, std::jthread, std::async or
 pthread_create, which no platform call sees; a raw client of the network past the request
 engine (use InSessionHttpClient), the web pages' own loader (use inSessionPageLoader) and the
-engine's own client used past it with an unbound answer; and the doors around the type: the platform's raw-step header
-(platform/foundation/UnboundStep.h, sys::unbound, sys::UnboundSteps) outside tests, the key
-(sys::StepKey) anywhere but account/Session.h, and a second class named `Session` (the one
-the platform lets vouch for a step). A shape that names none of these (a key bit_cast into
-being without its name, `thread(...)` after `using namespace std`) passes: docs/ARCHITECTURE.md
-lists them ("What neither holds"). Prints "file:line: what" for each and exits 1 when there is
+engine's own client used past it with an unbound answer; and the doors around the type: the
+platform's raw-step header (platform/foundation/UnboundStep.h, sys::unbound, sys::UnboundSteps)
+outside tests, the key (sys::StepKey) anywhere but account/Session.h, and a second class
+named `Session` (the one the platform lets vouch for a step). A shape that names none of these
+(a key bit_cast into being without its name, `thread(...)` after `using namespace std`)
+passes: docs/ARCHITECTURE.md lists them ("What neither holds"). Prints "file:line: what" for each and exits 1 when there is
 any.
 
     check_session_rule.py [ROOT]        the tree at ROOT (default: this script's repository)
