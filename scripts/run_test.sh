@@ -130,9 +130,11 @@ echo prosody >>"$work/events.log"
 config=\$2
 port=\$(sed -n 's/^c2s_ports = { \([0-9]*\) }$/\1/p' "\$config")
 who=prosody
+# Noted before the port is lost: the run may end this one as soon as it sees another program on
+# its port, before it would get to a line after.
+[ ! -e "$work/lose_port.prosody" ] || echo \$\$ >>"$work/portless.pids"
 . "$work/lose_port.sh"
 if [ -n "\${lost:-}" ]; then
-  echo \$\$ >>"$work/portless.pids"
   exec "$python" "$work/listen.py" 0 /dev/null ""
 fi
 # While the file "mute_prosody" is there it takes connections but offers no login, as at its
