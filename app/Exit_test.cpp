@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/FreshHome.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeService.h"
 #include "testing/XServer.h"
@@ -239,15 +240,9 @@ public:
           leaveThread_(leaveThread) {}
 
     Outcome run(const Case& c, int index) {
-        const fs::path home =
-            fs::temp_directory_path() /
-            ("drapolix-exit-" + std::to_string(::getpid()) + "-" + std::to_string(index));
-        fs::remove_all(home);
-        fs::create_directories(home);
-        if (c.signedIn) signIn(home);
-        Outcome outcome = runIn(c, home);
-        fs::remove_all(home);
-        return outcome;
+        const apptest::FreshHome home("drapolix-exit-" + std::to_string(index));
+        if (c.signedIn) signIn(home.path());
+        return runIn(c, home.path());
     }
 
 private:

@@ -2,7 +2,6 @@
 // real binary, a fresh sandbox, an X server of the test's own (Xvfb) that refuses it or stops.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>

@@ -13,8 +13,8 @@ platform's raw-step header (platform/foundation/UnboundStep.h, sys::unbound, sys
 outside tests, the key (sys::StepKey) anywhere but account/Session.h, and a second class
 named `Session` (the one the platform lets vouch for a step). A shape that names none of these
 (a key bit_cast into being without its name, `thread(...)` after `using namespace std`)
-passes: docs/ARCHITECTURE.md lists them ("What neither holds"). Prints "file:line: what" for each and exits 1 when there is
-any.
+passes: docs/ARCHITECTURE.md lists them ("What neither holds"). Prints "file:line: what" for
+each and exits 1 when there is any.
 
     check_session_rule.py [ROOT]        the tree at ROOT (default: this script's repository)
 """
